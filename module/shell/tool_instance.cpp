@@ -1,0 +1,11 @@
+#include "shell/tool_instance.h"
+
+namespace gc {
+
+namespace {
+ToolInstance theInstance{};
+}  // namespace
+
+ToolInstance& toolInstance() { return theInstance; }
+
+}  // namespace gc

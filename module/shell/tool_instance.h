@@ -1,0 +1,148 @@
+#pragma once
+
+#include <cstdint>
+
+namespace gc {
+
+// Choice values of the record's choice fields.
+enum RenderType : std::int32_t { kRenderSkeleton = 0, kRenderPolygonal = 1, kRenderSubD = 2 };
+enum RefreshMode : std::int32_t { kRefreshManual = 0, kRefreshRealTime = 1 };
+enum TwigType : std::int32_t {
+  kTwigOff = 0, kTwigUp = 1, kTwigDown = 2, kTwigHorizontal = 3, kTwigBranch = 4, kTwigRandom = 5, kTwigSide = 6
+};
+enum TrunkThickType : std::int32_t { kTrunkThick = 0, kTrunkThin = 1 };
+enum TrunkInfluence : std::int32_t { kInfluenceOff = 0, kInfluenceOn = 1, kInfluenceFade = 2 };
+
+// ToolInstance: every parameter of the generator and the tool's state.
+//
+// One static record per process (toolInstance()). Angles are radians,
+// "percent" values fractions, distances metres. Field order is the record's
+// order; the preset encoding and the panel address fields by name, not offset.
+struct ToolInstance {
+  std::int32_t branches;
+  std::int32_t segments;
+  double branchCrookedness;
+  double reserved1;
+  double branchThickness;
+  double trunkThickness;
+  std::int32_t reserved2;
+  double treeCenter;
+  double branchBend;
+  double distributionPower;
+  std::int32_t iterations;
+  double qualityShift;
+  std::int32_t randomSeed;
+  double lastForkDistance;
+  std::int32_t tipSpacingTest;
+  double wgRange;
+  double wgHardness;
+  double tipsJitter;
+  double normalsInfluence;
+  std::int32_t reserved3;
+  std::int32_t reserved4;
+  std::int32_t renderType;
+  std::int8_t regenLevel;
+  std::int32_t refreshMode;
+  double minAngle;
+  std::int32_t optimizationPasses;
+  std::int8_t assignRangeWeightMap;
+  std::int8_t assignThickWeightMap;
+  double wgThickMax;
+  std::int32_t numberOfRoots;
+  double rootsGravity;
+  double rootSegmentFactor;
+  double rootsCrookedness;
+  double trunkCrookedness;
+  std::int32_t sortBranches;
+  double reserved5;
+  std::int32_t subSegments;
+  double treeCenterVariation;
+  double offsetFromTrunk;
+  std::int32_t trunks;
+  double tipsThickness;
+  double twigRange;
+  double twigCoverage;
+  double twigLength;
+  std::int32_t twigSegments;
+  std::int32_t twigFixedLength;
+  std::int32_t twigType;
+  double twigFixedLengthValue;
+  double trunkConnectionBend;
+  double trunkBend;
+  std::int32_t trunkThickType;
+  std::int32_t trunkInfluence;
+
+  // Tool state.
+  std::int32_t testState;
+  std::int32_t active;
+  std::int32_t dirty;
+  std::int32_t sourcePolygonCount;
+  double backgroundTop;
+};
+
+// The default record: every parameter at its default, every state field 0.
+inline constexpr ToolInstance kDefaultToolInstance{
+    .branches = 150,
+    .segments = 8,
+    .branchCrookedness = 0.2,
+    .reserved1 = 0.6,
+    .branchThickness = 0.03,
+    .trunkThickness = 0.03,
+    .reserved2 = 2,
+    .treeCenter = 0.4,
+    .branchBend = 0.1,
+    .distributionPower = 0.8,
+    .iterations = 10,
+    .qualityShift = 2.0,
+    .randomSeed = 30,
+    .lastForkDistance = 0.0,
+    .tipSpacingTest = 0,
+    .wgRange = 0.5,
+    .wgHardness = 0.1,
+    .tipsJitter = 0.1,
+    .normalsInfluence = 0.5,
+    .reserved3 = 0,
+    .reserved4 = 0,
+    .renderType = kRenderSkeleton,
+    .regenLevel = 0,
+    .refreshMode = kRefreshManual,
+    .minAngle = 0.1,
+    .optimizationPasses = 3,
+    .assignRangeWeightMap = 1,
+    .assignThickWeightMap = 1,
+    .wgThickMax = 1.0,
+    .numberOfRoots = 5,
+    .rootsGravity = 0.23,
+    .rootSegmentFactor = 0.5,
+    .rootsCrookedness = 0.4,
+    .trunkCrookedness = 0.3,
+    .sortBranches = 0,
+    .reserved5 = 0.1,
+    .subSegments = 2,
+    .treeCenterVariation = 0.1,
+    .offsetFromTrunk = 0.1,
+    .trunks = 1,
+    .tipsThickness = 0.005,
+    .twigRange = 0.4,
+    .twigCoverage = 0.5,
+    .twigLength = 2.5,
+    .twigSegments = 2,
+    .twigFixedLength = 1,
+    .twigType = kTwigOff,
+    .twigFixedLengthValue = 0.25,
+    .trunkConnectionBend = 0.1,
+    .trunkBend = 0.9,
+    .trunkThickType = kTrunkThick,
+    .trunkInfluence = kInfluenceFade,
+    .testState = 0,
+    .active = 0,
+    .dirty = 0,
+    .sourcePolygonCount = 0,
+    .backgroundTop = 0.0,
+};
+
+// The module's one record; zero-filled at load until the first entry call
+// applies the defaults.
+ToolInstance& toolInstance();
+
+}  // namespace gc
