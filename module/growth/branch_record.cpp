@@ -1,0 +1,16 @@
+#include "growth/branch_record.h"
+
+namespace gc {
+
+PathNode::~PathNode() {
+  // Unlink one node at a time so that no destructor recurses down the chain.
+  std::unique_ptr<PathNode> rest = std::move(next);
+  while (rest) rest = std::move(rest->next);
+}
+
+GrownBranches& branchRecords() {
+  static GrownBranches records;
+  return records;
+}
+
+}  // namespace gc

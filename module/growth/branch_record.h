@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "geometry/vec3.h"
+
+namespace gc {
+
+class BranchRecord;
+
+// PathNode: one point of a grown path; next leads away from the tip.
+//
+// Destroying a node destroys the rest of its chain node by node, without
+// recursion, so chains of any length are safe.
+class PathNode {
+ public:
+  PathNode() = default;
+  PathNode(const PathNode&) = delete;
+  PathNode& operator=(const PathNode&) = delete;
+  virtual ~PathNode();
+
+  std::int32_t stepIndex = 0;
+  BranchRecord* sideBranch = nullptr;  // the branch that ended on this node; not owning
+  Vec3 position;
+  Vec3 direction;
+  std::int32_t joinCount = 0;
+  double thickness = 0.0;
+  std::unique_ptr<PathNode> next;
+};
+
+// BranchRecord: one branch, its growth state and its path from the tip on.
+//
+// Records are exchanged by value while they are ordered (all fields, paths
+// included); a record's identity is its index in the array.
+class BranchRecord {
+ public:
+  BranchRecord() = default;
+  BranchRecord(BranchRecord&&) = default;
+  BranchRecord& operator=(BranchRecord&&) = default;
+  virtual ~BranchRecord() = default;
+
+  bool attached = false;
+  double centreFraction = 0.0;
+  std::int32_t segmentsGrown = 0;
+  double step = 0.0;
+  std::int32_t crown = 0;
+  bool freeStanding = true;
+  double thickness = 0.0;
+  Vec3 tipNormal;
+  PathNode* tail = nullptr;  // the growing end; not owning
+  std::unique_ptr<PathNode> head;
+  Vec3 direction;
+};
+
+// The records of the last growth, allocated as one block, with the count they
+// were made with (readers never visit more, even if "branches" changed since).
+struct GrownBranches {
+  std::unique_ptr<BranchRecord[]> records;
+  int count = 0;
+};
+
+// The module's grown branch records (filled by grow).
+GrownBranches& branchRecords();
+
+}  // namespace gc
