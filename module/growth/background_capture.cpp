@@ -1,0 +1,9 @@
+#include "growth/background_capture.h"
+
+namespace gc {
+
+void capturePolygons(int, host::MeshEdit&) {}
+
+void releasePolygons() {}
+
+}  // namespace gc
