@@ -1,0 +1,18 @@
+#pragma once
+
+#include "host/plugin_interface.h"
+#include "shell/tool_instance.h"
+
+namespace gc {
+
+// Builds the tool's panel for instance: creates a view panel from the control
+// list, hands over the layout hints, describes the values with the get and set
+// callbacks and sets the panel's user data to instance. The handle is kept
+// module-wide. Returns the handle, or null when the host gives no panel.
+GCPanelID createToolPanel(ToolInstance& instance);
+
+// Asks the host to redraw the kept panel from the record; does nothing while
+// there is no panel.
+void refreshToolPanel();
+
+}  // namespace gc
