@@ -1,0 +1,19 @@
+#pragma once
+
+#include "output/output_context.h"
+
+namespace gc {
+
+// One optimisation pass over every tree of the context, in list order.
+//
+// Wherever a node's segment and its left child's segment meet at an angle of
+// at most minAngle (radians), the child is dropped and the node joined to the
+// child's own left child; the node's segment becomes the sum of both. A child
+// that carries a side branch or is a tip is never dropped. Each pass drops at
+// most one node after any given node.
+void optimizePass(OutputContext& context, double minAngle);
+
+// The same on the subtree of one node (null does nothing).
+void optimizeSubtree(SkeletonNode* node, double minAngle);
+
+}  // namespace gc

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "geometry/vec3.h"
+
+namespace gc {
+
+// SkeletonNode: one point of an output tree.
+//
+// `left` leads on toward the tip of the same branch, `right` into a side
+// branch or a twig. A node owns both subtrees; destroying it destroys them
+// without recursion, so chains and trees of any depth are safe.
+class SkeletonNode {
+ public:
+  SkeletonNode() = default;
+  SkeletonNode(const SkeletonNode&) = delete;
+  SkeletonNode& operator=(const SkeletonNode&) = delete;
+  virtual ~SkeletonNode();
+
+  std::uint8_t isTrunk = 0;  // on the main chain of a trunk tree
+  std::uint8_t isTwig = 0;   // made by twig generation
+  std::unique_ptr<SkeletonNode> left;
+  std::unique_ptr<SkeletonNode> right;
+  Vec3 position;
+  // The vector from the parent's position (the first node of a chain: its
+  // path node's direction negated; twig nodes: the step to the next node).
+  Vec3 segment;
+  double thickness = 0.0;
+  std::int32_t stepIndex = 0;
+};
+
+}  // namespace gc

@@ -1,0 +1,106 @@
+#include "output/tree_build.h"
+
+#include <utility>
+#include <vector>
+
+#include "output/optimization_pass.h"
+#include "output/twig_generation.h"
+
+namespace gc {
+
+namespace {
+
+// A node whose path node was joined by another branch, waiting for that
+// branch's chain.
+struct JoinSite {
+  SkeletonNode* host;
+  const BranchRecord* branch;
+};
+
+std::unique_ptr<SkeletonNode> nodeOf(const PathNode& pathNode) {
+  auto node = std::make_unique<SkeletonNode>();
+  node->position = pathNode.position;
+  node->segment = pathNode.next ? pathNode.position - pathNode.next->position : -pathNode.direction;
+  node->thickness = pathNode.thickness;
+  node->stepIndex = pathNode.stepIndex;
+  return node;
+}
+
+// The chain of one path: each node's left is the node of the path node before
+// it, so the result (the node of the last path node) leads from base to tip.
+// Nodes joined by another branch are appended to joins.
+std::unique_ptr<SkeletonNode> pathChain(const PathNode* head, std::vector<JoinSite>& joins) {
+  std::unique_ptr<SkeletonNode> chain;
+  for (const PathNode* p = head; p != nullptr; p = p->next.get()) {
+    auto node = nodeOf(*p);
+    node->left = std::move(chain);
+    if (p->sideBranch != nullptr) joins.push_back({node.get(), p->sideBranch});
+    chain = std::move(node);
+  }
+  return chain;
+}
+
+// The chain of a record's path with the chains of every branch that joined it,
+// and of every branch that joined those, hung on the joined nodes' right.
+std::unique_ptr<SkeletonNode> branchTree(const BranchRecord& record) {
+  std::vector<JoinSite> joins;
+  std::unique_ptr<SkeletonNode> root = pathChain(record.head.get(), joins);
+  while (!joins.empty()) {
+    const JoinSite site = joins.back();
+    joins.pop_back();
+    site.host->right = pathChain(site.branch->head.get(), joins);
+  }
+  return root;
+}
+
+// Inserts in front of the first entry whose root is at the same height or
+// higher, so that of two trees of equal height the later one comes first.
+void insertByHeight(std::unique_ptr<TreeEntry>& list, std::unique_ptr<TreeEntry> entry) {
+  const double height = entry->root->position.y;
+  std::unique_ptr<TreeEntry>* slot = &list;
+  while (*slot && !((*slot)->root->position.y >= height)) slot = &(*slot)->next;
+  entry->next = std::move(*slot);
+  *slot = std::move(entry);
+}
+
+}  // namespace
+
+void buildTrees(OutputContext& context, const GrownBranches& records, const ToolInstance& instance,
+                RandomSource& generator) {
+  if (!records.records) return;
+
+  context.segments = instance.segments;
+  context.branchThickness = instance.branchThickness;
+  context.trunkThickness = instance.trunkThickness;
+  context.assignRangeMap = static_cast<std::uint8_t>(instance.assignRangeWeightMap);
+  context.assignThickMap = static_cast<std::uint8_t>(instance.assignThickWeightMap);
+  context.rootSegmentFactor = instance.rootSegmentFactor;
+  context.rootsGravity = instance.rootsGravity;
+  context.rootsCrookedness = instance.rootsCrookedness;
+  context.tipsThickness = instance.tipsThickness;
+  context.numberOfRoots = instance.numberOfRoots;
+  context.generator = &generator;
+
+  twigCounter() = 0;
+  context.trees.reset();
+
+  for (int i = 0; i < records.count; ++i) {
+    const BranchRecord& record = records.records[i];
+    if (!record.freeStanding) continue;
+    std::unique_ptr<SkeletonNode> root = branchTree(record);
+    if (!root) continue;
+    if (i < instance.trunks) {
+      for (SkeletonNode* node = root.get(); node != nullptr; node = node->left.get()) node->isTrunk = 1;
+    }
+    auto entry = std::make_unique<TreeEntry>();
+    entry->root = std::move(root);
+    insertByHeight(context.trees, std::move(entry));
+  }
+
+  for (TreeEntry* entry = context.trees.get(); entry != nullptr; entry = entry->next.get()) {
+    generateTwigs(context, entry->root.get(), instance, generator);
+  }
+  for (int pass = 0; pass < instance.optimizationPasses; ++pass) optimizePass(context, instance.minAngle);
+}
+
+}  // namespace gc

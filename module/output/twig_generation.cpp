@@ -1,0 +1,189 @@
+#include "output/twig_generation.h"
+
+#include <cmath>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "geometry/constants.h"
+#include "geometry/segment_frame.h"
+
+namespace gc {
+
+namespace {
+
+constexpr double kTwigThickness = 0.001;
+const Vec3 kUp{0.0, 1.0, 0.0};
+const Vec3 kOrigin{0.0, 0.0, 0.0};
+
+Vec3 toLocal(const SegmentFrame& frame, Vec3 v) {
+  frame.toLocal(&v, 1, kOrigin);
+  return v;
+}
+
+Vec3 toWorld(const SegmentFrame& frame, Vec3 v) {
+  frame.toWorld(&v, 1, kOrigin);
+  return v;
+}
+
+// Every k-th site gets a twig. A reciprocal that truncates to 0 (coverage
+// above 1) would leave no k to count by, so it counts as 1: every site.
+double siteSpacing(double twigCoverage) {
+  const double k = std::trunc(1.0 / twigCoverage);
+  return k == 0.0 ? 1.0 : k;
+}
+
+bool isSite(const SkeletonNode& node, int segments, double twigRange) {
+  return node.left && static_cast<double>(node.stepIndex) < static_cast<double>(segments) * twigRange &&
+         !node.right;
+}
+
+// The first direction of a twig on a segment S, by twig type.
+Vec3 firstDirection(std::int32_t twigType, const Vec3& s, const SegmentFrame& frame, RandomSource& generator) {
+  switch (twigType) {
+    case kTwigUp:
+      return {0.0, 1.0, 0.0};
+    case kTwigDown:
+      return {0.0, -1.0, 0.0};
+    case kTwigHorizontal: {
+      Vec3 d{s.x, 0.0, s.z};
+      double r = generator.realBetween(kQuarterPi, kHalfPi);
+      if (generator.coin()) r = -r;
+      d = normalized(d);
+      return rotateY(d, r);
+    }
+    case kTwigBranch: {
+      Vec3 d = toLocal(frame, s);
+      double r = generator.realBetween(kEighthPi, kQuarterPi);
+      if (generator.coin()) r = -r;
+      d = rotateZ(d, r);
+      return toWorld(frame, d);
+    }
+    case kTwigRandom: {
+      const int x = generator.intBetween(-1, 1);
+      const int y = generator.intBetween(-1, 1);
+      const int z = generator.intBetween(-1, 1);
+      Vec3 d = normalized(Vec3{static_cast<double>(x), static_cast<double>(y), static_cast<double>(z)});
+      if (angleBetween(d, s) < kEighthPi) {
+        d = toLocal(frame, d);
+        double r = generator.realBetween(kEighthPi, kQuarterPi);
+        if (d.x < 0.0) r = -r;
+        d = rotateZ(d, r);
+        d = toWorld(frame, d);
+      }
+      return d;
+    }
+    case kTwigSide: {
+      const double r = generator.realBetween(-kHalfPi, kHalfPi);
+      Vec3 d = cross(rotateY(s, r), kUp);
+      if (r > 0.0) d = -d;
+      return normalized(d);
+    }
+    default:
+      return {};
+  }
+}
+
+// Hangs a new twig on the site's right link.
+void growTwig(SkeletonNode& site, const ToolInstance& instance, RandomSource& generator) {
+  const Vec3 s = site.segment;
+
+  // A frame whose local +Z points back along the segment.
+  SegmentFrame frame;
+  frame.axisZ = normalized(s);
+  const Vec3 reference = angleBetween(s, kUp) > kQuarterPi ? Vec3{0.0, 1.0, 0.0} : Vec3{1.0, 0.0, 0.0};
+  frame.axisY = cross(frame.axisZ, reference);
+  frame.axisX = cross(frame.axisZ, frame.axisY);
+  frame.computeAngles();
+
+  Vec3 d = firstDirection(instance.twigType, s, frame, generator);
+
+  // Common turn about the segment.
+  d = toLocal(frame, d);
+  d = rotateZ(d, generator.realBetween(-kQuarterPi, kQuarterPi));
+  d = toWorld(frame, d);
+
+  const double segments = static_cast<double>(instance.twigSegments);
+  const double stepLength = instance.twigFixedLength == 0 ? length(s) * instance.twigLength / segments
+                                                          : instance.twigFixedLengthValue / segments;
+
+  Vec3 e = normalized(d * (segments + 1.0) + normalized(s)) * stepLength;
+  e = rotateY(e, generator.realBetween(-kEighthPi, kEighthPi));
+  e = rotateX(e, generator.realBetween(-kEighthPi, kEighthPi));
+  e = rotateZ(e, generator.realBetween(-kEighthPi, kEighthPi));
+
+  auto twigRoot = std::make_unique<SkeletonNode>();
+  twigRoot->position = site.position;
+  twigRoot->segment = e;
+  twigRoot->thickness = kTwigThickness;
+  twigRoot->stepIndex = 1;
+  twigRoot->isTwig = 1;
+  SkeletonNode* current = twigRoot.get();
+  site.right = std::move(twigRoot);
+
+  Vec3 position = site.position;
+  for (int i = 0; static_cast<double>(i) < segments; ++i) {
+    auto node = std::make_unique<SkeletonNode>();
+    node->thickness = kTwigThickness;
+    node->stepIndex = 1;
+    node->isTwig = 1;
+    node->position = position + e;
+
+    // Each step leans back toward the host segment's direction, then wobbles.
+    e = normalized(normalized(e) + normalized(s));
+    e = toLocal(frame, e);
+    e = rotateY(e, generator.realBetween(-kQuarterPi, kQuarterPi));
+    e = rotateX(e, generator.realBetween(-kQuarterPi, kQuarterPi));
+    e = toWorld(frame, e);
+    e = e * stepLength;
+    node->segment = e;
+
+    position = node->position;
+    SkeletonNode* next = node.get();
+    current->left = std::move(node);
+    current = next;
+  }
+}
+
+}  // namespace
+
+std::int32_t& twigCounter() {
+  static std::int32_t counter = 0;
+  return counter;
+}
+
+void generateTwigs(OutputContext& context, SkeletonNode* node, const ToolInstance& instance,
+                   RandomSource& generator) {
+  if (instance.twigSegments == 0 || instance.twigCoverage == 0.0 || instance.twigLength == 0.0 ||
+      instance.twigRange == 0.0 || instance.twigType == kTwigOff) {
+    return;
+  }
+  if (node == nullptr) return;
+  const double spacing = siteSpacing(instance.twigCoverage);
+
+  // Post-order without recursion: a node is pushed back (marked visited)
+  // beneath its right and left children, so both subtrees finish before it.
+  struct Pending {
+    SkeletonNode* node;
+    bool childrenDone;
+  };
+  std::vector<Pending> stack{{node, false}};
+  while (!stack.empty()) {
+    const Pending top = stack.back();
+    stack.pop_back();
+    SkeletonNode& n = *top.node;
+    if (!top.childrenDone) {
+      stack.push_back({&n, true});
+      if (n.right) stack.push_back({n.right.get(), false});
+      if (n.left) stack.push_back({n.left.get(), false});
+      continue;
+    }
+    if (!isSite(n, context.segments, instance.twigRange)) continue;
+    const std::int32_t count = twigCounter();
+    twigCounter() = count + 1;
+    if (std::fmod(static_cast<double>(count), spacing) != 0.0) continue;
+    growTwig(n, instance, generator);
+  }
+}
+
+}  // namespace gc
