@@ -1,0 +1,107 @@
+#include "shell/build_driver.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <new>
+
+#include "geometry/random_source.h"
+#include "growth/background_capture.h"
+#include "growth/growth_driver.h"
+#include "host/host_services.h"
+#include "host/info_messages.h"
+#include "host/mesh_edit.h"
+#include "host/progress_monitor.h"
+#include "output/output_step.h"
+#include "shell/regeneration_level.h"
+
+namespace gc {
+
+namespace {
+
+constexpr const char* kNoPolygonsError = "Need something in BG Layer";
+constexpr const char* kMemoryError = "Memory allocation error";
+
+bool building = false;
+
+// Sets the flag for the life of one build, whichever way it returns.
+class BuildInProgress {
+ public:
+  BuildInProgress() { building = true; }
+  BuildInProgress(const BuildInProgress&) = delete;
+  BuildInProgress& operator=(const BuildInProgress&) = delete;
+  ~BuildInProgress() { building = false; }
+};
+
+// branches + 4, kept inside the monitor's unsigned range whatever a preset
+// brought into `branches`.
+unsigned int monitorTotal(std::int32_t branches) {
+  const std::int64_t total = std::int64_t{branches} + 4;
+  return static_cast<unsigned int>(
+      std::clamp<std::int64_t>(total, 0, std::numeric_limits<unsigned int>::max()));
+}
+
+// Background polygons that are FACEs of three or more points.
+int usablePolygonCount(const host::MeshEdit& mesh) {
+  int count = mesh.backgroundPolygonCount();
+  mesh.scanBackground([&count](const GCPolygonInfo& polygon) {
+    if (polygon.type != GC_TYPE_FACE || polygon.pointCount < 3) --count;
+    return true;
+  });
+  return count;
+}
+
+const char* failBuild(ToolInstance& instance, host::ProgressMonitor& monitor, const char* error) {
+  instance.testState = GC_TEST_REJECT;
+  monitor.finish();
+  return error;
+}
+
+}  // namespace
+
+bool buildInProgress() { return building; }
+
+const char* buildTree(ToolInstance& instance, GCMeshEditOp* op) {
+  if (instance.active == 0) return nullptr;
+
+  const BuildInProgress inProgress;
+  rearmLevel();
+
+  host::ProgressMonitor monitor(host::hostServices().monitor, "", "Randomising positions...");
+  monitor.init(monitorTotal(instance.branches));
+
+  host::MeshEdit mesh(op);
+  const int usable = usablePolygonCount(mesh);
+  monitor.step(1);
+
+  if (usable <= 0) {
+    instance.testState = GC_TEST_REJECT;
+    host::showInformation("Need some polygons in the background layer.", "SubD needs to be converted to polygons.");
+    monitor.finish();
+    return kNoPolygonsError;
+  }
+
+  try {
+    instance.sourcePolygonCount = usable;
+    capturePolygons(usable, mesh);
+
+    if (grow(instance, monitor.present() ? &monitor : nullptr, instance.regenLevel, processRandom()) == 1) {
+      return failBuild(instance, monitor, kMemoryError);
+    }
+
+    runOutputStep(mesh, instance, processRandom());
+  } catch (const std::bad_alloc&) {
+    // No exception may reach the host; half-grown paths must not be reused by
+    // a later level-2 build or drawn in a preset picture.
+    releaseBranches();
+    releasePolygons();
+    return failBuild(instance, monitor, kMemoryError);
+  }
+
+  monitor.step(1);
+  instance.testState = GC_TEST_NOTHING;
+  monitor.finish();
+  return nullptr;
+}
+
+}  // namespace gc

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "host/plugin_interface.h"
+#include "shell/tool_instance.h"
+
+namespace gc {
+
+// Fills the host's tool record: instance as the tool's instance and every
+// callback the tool answers. The tool has no mouse down, move or up callback,
+// so those stay null.
+void installToolCallbacks(GCMeshEditTool& tool, ToolInstance& instance);
+
+}  // namespace gc
