@@ -1,14 +1,28 @@
 #pragma once
 
+#include <string>
+
 #include "shell/tool_instance.h"
 
 namespace gc {
 
 // Subscribes instance to the presets shelf with the tool's load-ok, load and
-// save callbacks, and keeps the client handle (replacing any earlier one).
+// save callbacks, and keeps the client handle. An earlier subscription is
+// ended first, so that the module holds one client at a time.
 void subscribePresetShelf(ToolInstance& instance);
 
 // Ends the shelf subscription and forgets the handle; harmless without one.
 void unsubscribePresetShelf();
+
+// Opens the shelf for the client, or closes it when it is open.
+void togglePresetShelf();
+
+// Opens the shelf when it is closed and adds a preset with the 128 × 128
+// picture of the last grown tree; adds nothing when there is no picture (as
+// before the first build).
+void addPresetToShelf();
+
+// Why the last preset load changed nothing; empty after a load that applied.
+const std::string& lastPresetLoadError();
 
 }  // namespace gc

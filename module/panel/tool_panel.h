@@ -15,4 +15,8 @@ GCPanelID createToolPanel(ToolInstance& instance);
 // there is no panel.
 void refreshToolPanel();
 
+// The panel's destroy handler: ends the shelf subscription and forgets the
+// kept panel.
+void destroyToolPanel(void* panelData);
+
 }  // namespace gc
