@@ -1,9 +1,96 @@
 #include "growth/growth_driver.h"
 
+#include <algorithm>
+#include <memory>
+#include <new>
+#include <span>
+#include <utility>
+
+#include "growth/branch_growth.h"
+#include "growth/branch_record.h"
+#include "growth/polygon_measures.h"
+#include "growth/source_polygon.h"
+#include "growth/tip_distribution.h"
+#include "growth/trunk_growth.h"
+
 namespace gc {
 
-int grow(ToolInstance&, host::ProgressMonitor*, int, RandomSource&) { return 0; }
+namespace {
 
-void releaseBranches() {}
+double tipHeight(const BranchRecord& record) { return record.head->position.y; }
+
+// Highest tips first: a stable bubble sort over all records.
+void sortByTipHeight(std::span<BranchRecord> records) {
+  for (int end = static_cast<int>(records.size()) - 1; end >= 0; --end) {
+    for (int i = 1; i <= end; ++i) {
+      if (tipHeight(records[i - 1]) < tipHeight(records[i])) std::swap(records[i - 1], records[i]);
+    }
+  }
+}
+
+// Only the highest tip moves to the front, by exchanges with record 0.
+void highestTipFirst(std::span<BranchRecord> records) {
+  for (size_t i = 1; i < records.size(); ++i) {
+    if (tipHeight(records[0]) < tipHeight(records[i])) std::swap(records[0], records[i]);
+  }
+}
+
+void growAll(std::span<BranchRecord> records, ToolInstance& instance, host::ProgressMonitor* monitor,
+             RandomSource& generator) {
+  const CapturedPolygons& polygons = sourcePolygons();
+  distributeTips(records, polygons.records.get(), polygons.count, instance, generator);
+
+  if (instance.sortBranches != 0) {
+    sortByTipHeight(records);
+  } else {
+    highestTipFirst(records);
+  }
+  if (monitor) monitor->step(1);
+
+  if (instance.trunks > instance.branches) instance.trunks = instance.branches;
+  // A negative trunk count grows no trunk; every record is a branch.
+  const int trunks = std::max(instance.trunks, 0);
+  for (int i = 0; i < trunks; ++i) {
+    growTrunk(records[i], instance, generator);
+    axisPullFactor() = 0.75;
+  }
+  for (int i = trunks; i < instance.branches; ++i) {
+    growBranch(records, i, instance, generator);
+    if (monitor) monitor->step(1);
+  }
+}
+
+}  // namespace
+
+int grow(ToolInstance& instance, host::ProgressMonitor* monitor, int level, RandomSource& generator) {
+  GrownBranches& grown = branchRecords();
+  if (level == 2 && grown.records) return 0;
+  axisPullFactor() = 1.0;
+  const CapturedPolygons& polygons = sourcePolygons();
+  if (!polygons.records || polygons.count <= 0) return 0;
+
+  if (instance.randomSeed != 0) generator.reseed(instance.randomSeed);
+  instance.backgroundTop = highestPoint(polygons.records.get(), polygons.count);
+  releaseBranches();
+
+  // Out of memory anywhere (the records, a path node) fails the whole growth
+  // and leaves no half-grown paths behind.
+  try {
+    const int count = instance.branches;
+    grown.records = std::make_unique<BranchRecord[]>(static_cast<size_t>(count));
+    grown.count = count;
+    growAll(std::span<BranchRecord>(grown.records.get(), static_cast<size_t>(count)), instance, monitor, generator);
+  } catch (const std::bad_alloc&) {
+    releaseBranches();
+    return 1;
+  }
+  return 0;
+}
+
+void releaseBranches() {
+  GrownBranches& grown = branchRecords();
+  grown.records.reset();
+  grown.count = 0;
+}
 
 }  // namespace gc

@@ -1,0 +1,81 @@
+#include "growth/tip_distribution.h"
+
+#include <cmath>
+#include <memory>
+
+#include "geometry/constants.h"
+#include "growth/polygon_measures.h"
+#include "growth/polygon_point.h"
+#include "growth/tip_spacing.h"
+
+namespace gc {
+
+namespace {
+
+// How far the branch from this tip has to reach: from the axis point at half
+// the tree-centre height for a crown tip, along a bent curve to the axis otherwise.
+double reachEstimate(const Vec3& tip, bool crown, const ToolInstance& instance) {
+  const double h = std::sqrt(tip.x * tip.x + tip.z * tip.z);
+  if (crown) {
+    const double d = tip.y - (instance.treeCenter / 2) * instance.backgroundTop;
+    return std::sqrt(d * d + h * h);
+  }
+  const double b = std::fabs(instance.branchBend);
+  const double c = std::cos(20 * b / kPi) * b;
+  const double m = c * h / 2;
+  return std::sqrt(m * m + h * h);
+}
+
+}  // namespace
+
+void distributeTips(std::span<BranchRecord> records, const SourcePolygon* polygons, int polygonCount,
+                    const ToolInstance& instance, RandomSource& generator) {
+  const double area = totalArea(polygons, polygonCount);
+  const double tipSpacing = std::sqrt(area / instance.branches) * instance.distributionPower;
+  const int segments = instance.segments;
+  const double q = instance.qualityShift / segments + 1;
+  const double seriesSum = (1 - std::pow(q, segments)) / (1 - q);
+  const double minimumStep = 0.2 * instance.backgroundTop / (2 * segments);
+
+  PlacedTips placed;
+  for (BranchRecord& record : records) {
+    // Candidates keep a spacing that shrinks with each try; the last is taken untested.
+    int g = 0;
+    Vec3 p;
+    for (int k = 0;;) {
+      g = generator.intBetween(0, polygonCount - 1);
+      p = randomPointOn(polygons[g], generator);
+      ++k;
+      if (k > instance.iterations) break;
+      const double radius = tipSpacing / (static_cast<double>(k) / instance.iterations + 1);
+      if (spacingTest(placed, p, radius, instance.tipSpacingTest != 0, generator)) break;
+    }
+
+    const Vec3 normal = polygons[g].normal;
+    p = p + normal * generator.realBetween(-instance.tipsJitter, instance.tipsJitter);
+    placed.add(p);
+
+    auto tip = std::make_unique<PathNode>();
+    tip->position = p;
+    tip->direction = -normal;
+    tip->thickness = instance.branchThickness;
+    tip->stepIndex = 0;
+    record.head = std::move(tip);
+    record.tail = record.head.get();
+    record.thickness = instance.branchThickness;
+    record.tipNormal = normal;
+
+    if (instance.treeCenter * instance.backgroundTop < p.y) {
+      record.crown = 1;
+    } else {
+      record.crown = 0;
+      record.direction = normalized(Vec3{0.0, instance.branchBend, 0.0});
+    }
+
+    const double reach = reachEstimate(p, record.crown == 1, instance);
+    record.step = (reach / seriesSum) * 0.7;
+    if (record.step < minimumStep) record.step = minimumStep;
+  }
+}
+
+}  // namespace gc

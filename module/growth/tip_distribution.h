@@ -1,0 +1,22 @@
+#pragma once
+
+#include <span>
+
+#include "geometry/random_source.h"
+#include "growth/branch_record.h"
+#include "growth/source_polygon.h"
+#include "shell/tool_instance.h"
+
+namespace gc {
+
+// Places one tip per record, in record order, spread over the polygons.
+//
+// Each record gets its tip node as head and tail, tipNormal, thickness, the
+// first step length and the crown flag (and, below the crown, its direction).
+// Reads branches, segments, distributionPower, iterations, qualityShift,
+// tipsJitter, tipSpacingTest, treeCenter, branchBend, branchThickness and
+// backgroundTop from instance. polygons must hold polygonCount ≥ 1 records.
+void distributeTips(std::span<BranchRecord> records, const SourcePolygon* polygons, int polygonCount,
+                    const ToolInstance& instance, RandomSource& generator);
+
+}  // namespace gc
