@@ -4,9 +4,9 @@
 #include <memory>
 #include <new>
 #include <span>
-#include <utility>
 
 #include "growth/branch_growth.h"
+#include "growth/branch_ordering.h"
 #include "growth/branch_record.h"
 #include "growth/polygon_measures.h"
 #include "growth/source_polygon.h"
@@ -17,34 +17,12 @@ namespace gc {
 
 namespace {
 
-double tipHeight(const BranchRecord& record) { return record.head->position.y; }
-
-// Highest tips first: a stable bubble sort over all records.
-void sortByTipHeight(std::span<BranchRecord> records) {
-  for (int end = static_cast<int>(records.size()) - 1; end >= 0; --end) {
-    for (int i = 1; i <= end; ++i) {
-      if (tipHeight(records[i - 1]) < tipHeight(records[i])) std::swap(records[i - 1], records[i]);
-    }
-  }
-}
-
-// Only the highest tip moves to the front, by exchanges with record 0.
-void highestTipFirst(std::span<BranchRecord> records) {
-  for (size_t i = 1; i < records.size(); ++i) {
-    if (tipHeight(records[0]) < tipHeight(records[i])) std::swap(records[0], records[i]);
-  }
-}
-
 void growAll(std::span<BranchRecord> records, ToolInstance& instance, host::ProgressMonitor* monitor,
              RandomSource& generator) {
   const CapturedPolygons& polygons = sourcePolygons();
   distributeTips(records, polygons.records.get(), polygons.count, instance, generator);
 
-  if (instance.sortBranches != 0) {
-    sortByTipHeight(records);
-  } else {
-    highestTipFirst(records);
-  }
+  orderBranches(records, instance.sortBranches != 0);
   if (monitor) monitor->step(1);
 
   if (instance.trunks > instance.branches) instance.trunks = instance.branches;

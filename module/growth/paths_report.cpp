@@ -4,6 +4,7 @@
 #include <cmath>
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <string_view>
 
 namespace gc {
@@ -81,7 +82,8 @@ void appendNode(std::string& out, const PathNode& node, const BranchRecord* firs
   out += ", \"joinCount\": " + std::to_string(node.joinCount);
   out += ", \"sideBranch\": ";
   const BranchRecord* side = node.sideBranch;
-  if (side && side >= first && side < first + count) {
+  const std::less<const BranchRecord*> before;
+  if (side && !before(side, first) && before(side, first + count)) {
     out += std::to_string(side - first);
   } else {
     out += "null";
