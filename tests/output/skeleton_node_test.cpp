@@ -1,0 +1,78 @@
+// Nodes, tree entries and the output context: defaults and destruction of
+// structures far deeper than the call stack could recurse through.
+
+#include "output/skeleton_node.h"
+
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "output/output_context.h"
+#include "output/tree_entry.h"
+#include "output/twig_generation.h"
+
+namespace gc::testing {
+namespace {
+
+constexpr int kDeep = 1'000'000;
+
+enum class Shape { LeftChain, RightChain, Zigzag };
+
+// kDeep nodes, each hung on its parent's left, right or alternately both.
+std::unique_ptr<SkeletonNode> deepTree(Shape shape) {
+  auto root = std::make_unique<SkeletonNode>();
+  SkeletonNode* last = root.get();
+  for (int i = 1; i < kDeep; ++i) {
+    auto node = std::make_unique<SkeletonNode>();
+    SkeletonNode* next = node.get();
+    const bool useLeft = shape == Shape::LeftChain || (shape == Shape::Zigzag && i % 2 == 0);
+    (useLeft ? last->left : last->right) = std::move(node);
+    // A short side twig on every node of the zigzag, so nodes have two children.
+    if (shape == Shape::Zigzag) (useLeft ? last->right : last->left) = std::make_unique<SkeletonNode>();
+    last = next;
+  }
+  return root;
+}
+
+class DeepTreeTest : public ::testing::TestWithParam<Shape> {};
+
+TEST_P(DeepTreeTest, DestroysWithoutExhaustingTheStack) {
+  std::unique_ptr<SkeletonNode> root = deepTree(GetParam());
+  root.reset();
+  SUCCEED();
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, DeepTreeTest, ::testing::Values(Shape::LeftChain, Shape::RightChain, Shape::Zigzag));
+
+TEST(TreeEntry, DestroyingTheHeadReleasesALongListWithItsTrees) {
+  auto head = std::make_unique<TreeEntry>();
+  TreeEntry* last = head.get();
+  for (int i = 0; i < kDeep; ++i) {
+    last->root = std::make_unique<SkeletonNode>();
+    last->root->left = std::make_unique<SkeletonNode>();
+    last->next = std::make_unique<TreeEntry>();
+    last = last->next.get();
+  }
+  head.reset();
+  SUCCEED();
+}
+
+TEST(OutputContext, StartsEmptyAndResetsTheTwigCounter) {
+  twigCounter() = 17;
+  const OutputContext context;
+  EXPECT_EQ(twigCounter(), 0);
+  for (std::int32_t bound : context.quadrantBounds) EXPECT_EQ(bound, 0);
+  EXPECT_EQ(context.numberOfRoots, 0);
+  EXPECT_EQ(context.segments, 0);
+  EXPECT_EQ(context.assignRangeMap, 0);
+  EXPECT_EQ(context.assignThickMap, 0);
+  EXPECT_EQ(context.trunkBaseFactor, 0.0);
+  EXPECT_EQ(context.referenceLength, 0.0);
+  EXPECT_EQ(context.generator, nullptr);
+  EXPECT_EQ(context.trees, nullptr);
+  EXPECT_EQ(context.roots, nullptr);
+  EXPECT_EQ(context.ringDirections, nullptr);
+}
+
+}  // namespace
+}  // namespace gc::testing
