@@ -4,10 +4,13 @@
 #include <cstdint>
 #include <limits>
 #include <new>
+#include <string>
 
 #include "geometry/random_source.h"
 #include "growth/background_capture.h"
+#include "growth/branch_record.h"
 #include "growth/growth_driver.h"
+#include "growth/paths_report.h"
 #include "host/host_services.h"
 #include "host/info_messages.h"
 #include "host/mesh_edit.h"
@@ -51,23 +54,23 @@ int usablePolygonCount(const host::MeshEdit& mesh) {
   return count;
 }
 
+// Hands the grown paths to a host that asked for them, with the generator's
+// state as the growth left it.
+void reportGrowth(const ToolInstance& instance) {
+  const GCGrowthReportFuncs* report = host::hostServices().growthReport;
+  if (!report || !report->grown) return;
+  const std::string json = pathsReport(branchRecords(), instance.backgroundTop, processRandom().state());
+  report->grown(json.c_str(), json.size());
+}
+
 const char* failBuild(ToolInstance& instance, host::ProgressMonitor& monitor, const char* error) {
   instance.testState = GC_TEST_REJECT;
   monitor.finish();
   return error;
 }
 
-}  // namespace
-
-bool buildInProgress() { return building; }
-
-const char* buildTree(ToolInstance& instance, GCMeshEditOp* op) {
-  if (instance.active == 0) return nullptr;
-
-  const BuildInProgress inProgress;
-  rearmLevel();
-
-  host::ProgressMonitor monitor(host::hostServices().monitor, "", "Randomising positions...");
+// Steps after the monitor is made; the caller owns the flag and the monitor.
+const char* runBuild(ToolInstance& instance, GCMeshEditOp* op, host::ProgressMonitor& monitor) {
   monitor.init(monitorTotal(instance.branches));
 
   host::MeshEdit mesh(op);
@@ -81,27 +84,41 @@ const char* buildTree(ToolInstance& instance, GCMeshEditOp* op) {
     return kNoPolygonsError;
   }
 
-  try {
-    instance.sourcePolygonCount = usable;
-    capturePolygons(usable, mesh);
+  instance.sourcePolygonCount = usable;
+  capturePolygons(usable, mesh);
 
-    if (grow(instance, monitor.present() ? &monitor : nullptr, instance.regenLevel, processRandom()) == 1) {
-      return failBuild(instance, monitor, kMemoryError);
-    }
-
-    runOutputStep(mesh, instance, processRandom());
-  } catch (const std::bad_alloc&) {
-    // No exception may reach the host; half-grown paths must not be reused by
-    // a later level-2 build or drawn in a preset picture.
-    releaseBranches();
-    releasePolygons();
+  if (grow(instance, monitor.present() ? &monitor : nullptr, instance.regenLevel, processRandom()) == 1) {
     return failBuild(instance, monitor, kMemoryError);
   }
+  reportGrowth(instance);
+
+  runOutputStep(mesh, instance, processRandom());
 
   monitor.step(1);
   instance.testState = GC_TEST_NOTHING;
   monitor.finish();
   return nullptr;
+}
+
+}  // namespace
+
+bool buildInProgress() { return building; }
+
+const char* buildTree(ToolInstance& instance, GCMeshEditOp* op) {
+  if (instance.active == 0) return nullptr;
+
+  const BuildInProgress inProgress;
+  rearmLevel();
+  host::ProgressMonitor monitor(host::hostServices().monitor, "", "Randomising positions...");
+  try {
+    return runBuild(instance, op, monitor);
+  } catch (const std::bad_alloc&) {
+    // No exception may reach the host. Half-grown paths must not be reused by
+    // a later level-2 build or drawn in a preset picture.
+    releaseBranches();
+    releasePolygons();
+    return failBuild(instance, monitor, kMemoryError);
+  }
 }
 
 }  // namespace gc

@@ -1,6 +1,7 @@
 #include "shell/build_driver.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <new>
 #include <string>
@@ -159,6 +160,26 @@ TEST_F(BuildDriverTest, BuildsWithoutAMonitor) {
   EXPECT_EQ(build(), nullptr);
   EXPECT_EQ(monitorCallNames(), std::vector<std::string>{"create"});
   EXPECT_FALSE(mesh.points.empty());
+}
+
+TEST_F(BuildDriverTest, GrownPathsGoToAHostThatAsksForThem) {
+  addTriangle(2.0);
+  record().branches = 10;
+  EXPECT_EQ(build(), nullptr);
+  EXPECT_TRUE(host.growthReports.empty());
+
+  host.offerGrowthReport = true;
+  ASSERT_EQ(host.enter(tool), GC_AFUNC_OK);
+  EXPECT_EQ(build(), nullptr);
+  ASSERT_EQ(host.growthReports.size(), 1u);
+  const auto report = nlohmann::json::parse(host.growthReports[0]);
+  EXPECT_EQ(report.at("records").size(), 10u);
+  EXPECT_EQ(report.at("backgroundTop").get<double>(), 3.0);
+
+  // A failed build grows nothing and reports nothing.
+  FakeMesh empty;
+  EXPECT_NE(build(empty.op()), nullptr);
+  EXPECT_EQ(host.growthReports.size(), 1u);
 }
 
 TEST_F(BuildDriverTest, AllocationFailureIsReportedAndReleasesEverything) {

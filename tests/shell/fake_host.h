@@ -43,6 +43,7 @@ class FakeHost {
 
   std::set<std::string> withheld;
   bool giveMonitor = true;
+  bool offerGrowthReport = false;
   std::function<void()> duringMonitorStep;
 
   std::vector<std::pair<std::string, int>> lookups;
@@ -50,6 +51,7 @@ class FakeHost {
   std::vector<MonitorCall> monitorCalls;
   std::string monitorTitle;
   std::string monitorText;
+  std::vector<std::string> growthReports;
 
   // The host's global lookup.
   static void* lookup(const char* name, int useCode) {
@@ -63,6 +65,9 @@ class FakeHost {
     if (service == GC_SERVICE_SHELF) return const_cast<GCShelfFuncs*>(&kShelf);
     if (service == GC_SERVICE_MONITOR) return const_cast<GCMonitorFuncs*>(&kMonitorService);
     if (service == GC_SERVICE_IMAGE) return const_cast<GCImageFuncs*>(&kImage);
+    if (service == GC_SERVICE_GROWTH_REPORT && host().offerGrowthReport) {
+      return const_cast<GCGrowthReportFuncs*>(&kGrowthReport);
+    }
     return nullptr;
   }
 
@@ -127,6 +132,10 @@ class FakeHost {
       [](GCImageID) {},
       [](GCImageID, int, int, const float*) {},
       [](GCImageID, int, int, float*) {},
+  };
+
+  static constexpr GCGrowthReportFuncs kGrowthReport{
+      [](const char* json, size_t length) { host().growthReports.emplace_back(json, length); },
   };
 
   static constexpr GCSceneObjectsFuncs kSceneObjects{sizeof(GCSceneObjectsFuncs)};
