@@ -3,6 +3,10 @@
 // Shared set-up for the growth tests: capture a mesh, grow it, count draws.
 
 #include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
 
 #include "geometry/random_source.h"
 #include "growth/background_capture.h"
@@ -32,6 +36,42 @@ inline std::int64_t drawsSinceSeed(std::int32_t seed, std::uint32_t state, std::
     walk.raw();
   }
   return -1;
+}
+
+// A captured polygon made by hand.
+inline void fillPolygon(SourcePolygon& polygon, const std::vector<Vec3>& vertices, const Vec3& normal) {
+  polygon.vertexCount = static_cast<std::int32_t>(vertices.size());
+  polygon.vertices = std::make_unique<Vec3[]>(vertices.size());
+  for (size_t i = 0; i < vertices.size(); ++i) polygon.vertices[i] = vertices[i];
+  polygon.normal = normal;
+}
+
+// A record holding a path through the given positions, tip first; each
+// node's direction is the displacement from the node before it.
+inline void fillPath(BranchRecord& record, const std::vector<Vec3>& positions) {
+  record.head.reset();
+  record.tail = nullptr;
+  PathNode* last = nullptr;
+  for (const Vec3& p : positions) {
+    auto node = std::make_unique<PathNode>();
+    node->position = p;
+    if (last) node->direction = p - last->position;
+    PathNode* added = node.get();
+    if (last) {
+      last->next = std::move(node);
+    } else {
+      record.head = std::move(node);
+    }
+    last = added;
+  }
+  record.tail = last;
+}
+
+// The nodes of a record's path, tip first.
+inline std::vector<const PathNode*> pathNodes(const BranchRecord& record) {
+  std::vector<const PathNode*> nodes;
+  for (const PathNode* n = record.head.get(); n; n = n->next.get()) nodes.push_back(n);
+  return nodes;
 }
 
 // Releases the module-wide records after each test.
