@@ -9,6 +9,7 @@
 #include "host/mesh_edit.h"
 #include "output/grown_paths.h"
 #include "output/output_step.h"
+#include "output/reference_layer.h"
 #include "support/fake_mesh.h"
 #include "support/reference_case.h"
 
@@ -23,38 +24,16 @@ class ReferencePathsTest : public ::testing::TestWithParam<std::string> {
 TEST_P(ReferencePathsTest, SkeletonMatchesTheReferenceLayer) {
   ReferenceCase c = loadReferenceCase(GetParam());
   branchRecords() = loadGrownPaths(referenceCaseDir(GetParam()) / "paths.json");
-  const nlohmann::json layer = readJsonFile(referenceCaseDir(GetParam()) / "layer.json");
 
   FakeMesh foreground;
   host::MeshEdit mesh(foreground.op());
-  RandomSource generator(12345u);  // overwritten by the step's reseed
+  RandomSource generator(12345u);  // every case has a seed, which the step applies
   EXPECT_EQ(runOutputStep(mesh, c.instance, generator), 0);
 
-  const nlohmann::json& points = layer.at("points");
-  ASSERT_EQ(foreground.points.size(), points.size());
-  for (std::size_t i = 0; i < points.size(); ++i) {
-    for (std::size_t k = 0; k < 3; ++k) {
-      ASSERT_EQ(foreground.points[i][k], points[i][k].get<double>()) << "point " << i << " coordinate " << k;
-    }
-  }
-  const nlohmann::json& polygons = layer.at("polygons");
-  ASSERT_EQ(foreground.polygons.size(), polygons.size());
-  for (std::size_t i = 0; i < polygons.size(); ++i) {
-    const auto& p = foreground.polygons[i];
-    EXPECT_EQ(p.type, GC_TYPE_FACE) << "polygon " << i;
-    EXPECT_FALSE(p.hasSurface) << "polygon " << i;
-    ASSERT_EQ(p.points, polygons[i].at("points").get<std::vector<int>>()) << "polygon " << i;
-  }
+  expectLayerMatches(foreground, readJsonFile(referenceCaseDir(GetParam()) / "layer.json"));
 }
 
-INSTANTIATE_TEST_SUITE_P(AllCases, ReferencePathsTest, ::testing::ValuesIn(referenceCaseNames()),
-                         [](const ::testing::TestParamInfo<std::string>& param) {
-                           std::string name = param.param;
-                           for (char& ch : name) {
-                             if (ch == '-') ch = '_';
-                           }
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(AllCases, ReferencePathsTest, ::testing::ValuesIn(referenceCaseNames()), caseTestName);
 
 }  // namespace
 }  // namespace gc::testing

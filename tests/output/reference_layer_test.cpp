@@ -1,0 +1,44 @@
+// A whole build of every reference case, capture and growth included, writes
+// the case's skeleton layer bit for bit.
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "geometry/random_source.h"
+#include "growth/background_capture.h"
+#include "growth/growth_driver.h"
+#include "host/mesh_edit.h"
+#include "output/output_step.h"
+#include "output/reference_layer.h"
+#include "support/fake_mesh.h"
+#include "support/reference_case.h"
+
+namespace gc::testing {
+namespace {
+
+class ReferenceLayerTest : public ::testing::TestWithParam<std::string> {
+ protected:
+  void TearDown() override {
+    releaseBranches();
+    releasePolygons();
+  }
+};
+
+TEST_P(ReferenceLayerTest, BuildWritesTheReferenceLayer) {
+  ReferenceCase c = loadReferenceCase(GetParam());
+  host::MeshEdit mesh(c.mesh->op());
+  c.instance.sourcePolygonCount = usablePolygonCount(*c.mesh);
+  capturePolygons(c.instance.sourcePolygonCount, mesh);
+
+  RandomSource generator(12345u);
+  ASSERT_EQ(grow(c.instance, nullptr, 0, generator), 0);
+  EXPECT_EQ(runOutputStep(mesh, c.instance, generator), 0);
+
+  expectLayerMatches(*c.mesh, readJsonFile(referenceCaseDir(GetParam()) / "layer.json"));
+}
+
+INSTANTIATE_TEST_SUITE_P(AllCases, ReferenceLayerTest, ::testing::ValuesIn(referenceCaseNames()), caseTestName);
+
+}  // namespace
+}  // namespace gc::testing
