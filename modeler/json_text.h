@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace gc::modeler {
+
+// The one-line text of a JSON value with ", " and ": " separators, keys in
+// the value's own order, doubles in shortest round-trip form (parsing the text
+// gives back the same double).
+std::string jsonText(const nlohmann::ordered_json& value);
+
+}  // namespace gc::modeler

@@ -1,0 +1,204 @@
+#include "modeler/mesh_edit.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+
+#include "modeler/polygon_normal.h"
+
+namespace gc::modeler {
+
+static_assert(sizeof(void*) == 8, "element identifiers pack kind, layer and index into a pointer");
+
+namespace {
+
+// An identifier packs the element's kind (top byte), its background layer
+// (next 24 bits) and its index + 1 (low 32 bits), so that none is null.
+enum class ElementKind : std::uint64_t { kBackgroundPoint = 1, kBackgroundPolygon, kForegroundPoint, kForegroundPolygon };
+
+struct Element {
+  ElementKind kind;
+  std::size_t layer;
+  std::size_t index;
+};
+
+void* makeId(ElementKind kind, std::size_t layer, std::size_t index) {
+  const std::uint64_t bits = (static_cast<std::uint64_t>(kind) << 56) | (static_cast<std::uint64_t>(layer) << 32) |
+                             (static_cast<std::uint64_t>(index) + 1);
+  return reinterpret_cast<void*>(static_cast<std::uintptr_t>(bits));
+}
+
+std::optional<Element> decodeId(const void* id) {
+  const auto bits = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(id));
+  const std::uint64_t kind = bits >> 56;
+  const std::uint64_t low = bits & 0xFFFFFFFFu;
+  if (kind < 1 || kind > 4 || low == 0) return std::nullopt;
+  return Element{static_cast<ElementKind>(kind), static_cast<std::size_t>((bits >> 32) & 0xFFFFFFu),
+                 static_cast<std::size_t>(low - 1)};
+}
+
+std::array<double, 3> widened(const std::array<float, 3>& p) {
+  return {static_cast<double>(p[0]), static_cast<double>(p[1]), static_cast<double>(p[2])};
+}
+
+int writeNormal(const std::array<double, 3>& n, double normal[3]) {
+  normal[0] = n[0];
+  normal[1] = n[1];
+  normal[2] = n[2];
+  return n[0] != 0.0 || n[1] != 0.0 || n[2] != 0.0 ? 1 : 0;
+}
+
+}  // namespace
+
+MeshEditOperation::MeshEditOperation(const std::vector<BackgroundLayer>& background, ForegroundLayer& foreground)
+    : background_(background), foreground_(foreground) {
+  op_.state = this;
+  op_.polygonCount = [](void* s, int mode) { return self(s).polygonCount(mode); };
+  op_.polygonScan = [](void* s, GCPolygonScanFunc scan, void* data, int mode) {
+    return self(s).polygonScan(scan, data, mode);
+  };
+  op_.pointInfo = [](void* s, GCPointID point, double position[3]) { return self(s).pointInfo(point, position); };
+  op_.polygonNormal = [](void* s, GCPolygonID polygon, double normal[3]) {
+    return self(s).polygonNormal(polygon, normal);
+  };
+  op_.addPoint = [](void* s, const double position[3]) { return self(s).addPoint(position); };
+  op_.addFace = [](void* s, const char* surface, int n, const GCPointID* points) {
+    return self(s).addPolygon(GC_TYPE_FACE, surface, n, points);
+  };
+  op_.addPolygon = [](void* s, GCTypeCode type, GCPolygonID, const char* surface, int n, const GCPointID* points) {
+    return self(s).addPolygon(type, surface, n, points);
+  };
+  op_.polygonTag = [](void* s, GCPolygonID polygon, GCTypeCode tag, const char* value) {
+    self(s).polygonTag(polygon, tag, value);
+  };
+  op_.pointVMap = [](void* s, GCPointID point, GCTypeCode type, const char* name, int dimension,
+                     const float* values) { self(s).pointValue(point, type, name, dimension, values); };
+  op_.pointPolygonVMap = [](void* s, GCPointID point, GCPolygonID polygon, GCTypeCode type, const char* name,
+                            int dimension, const float* values) {
+    self(s).cornerValue(point, polygon, type, name, dimension, values);
+  };
+}
+
+int MeshEditOperation::polygonCount(int layerMode) const {
+  if (layerMode != GC_LAYER_BACKGROUND) return 0;
+  std::size_t count = 0;
+  for (const BackgroundLayer& layer : background_) count += layer.polygons.size();
+  return static_cast<int>(count);
+}
+
+int MeshEditOperation::polygonScan(GCPolygonScanFunc scan, void* userData, int layerMode) const {
+  if (layerMode != GC_LAYER_BACKGROUND || !scan) return 0;
+  std::vector<GCPointID> ids;
+  for (std::size_t l = 0; l < background_.size(); ++l) {
+    const BackgroundLayer& layer = background_[l];
+    for (std::size_t p = 0; p < layer.polygons.size(); ++p) {
+      const BackgroundPolygon& polygon = layer.polygons[p];
+      ids.clear();
+      for (std::uint32_t point : polygon.points) ids.push_back(makeId(ElementKind::kBackgroundPoint, l, point));
+      const GCPolygonInfo info{makeId(ElementKind::kBackgroundPolygon, l, p), polygon.type,
+                               static_cast<int>(ids.size()), ids.data()};
+      if (const int stop = scan(userData, &info); stop != 0) return stop;
+    }
+  }
+  return 0;
+}
+
+int MeshEditOperation::pointInfo(GCPointID point, double position[3]) const {
+  const auto element = decodeId(point);
+  if (!element || !position) return 0;
+  std::array<double, 3> p{};
+  if (element->kind == ElementKind::kBackgroundPoint && element->layer < background_.size() &&
+      element->index < background_[element->layer].points.size()) {
+    p = widened(background_[element->layer].points[element->index]);
+  } else if (element->kind == ElementKind::kForegroundPoint && element->index < foreground_.points.size()) {
+    p = foreground_.points[element->index];
+  } else {
+    return 0;
+  }
+  position[0] = p[0];
+  position[1] = p[1];
+  position[2] = p[2];
+  return 1;
+}
+
+int MeshEditOperation::polygonNormal(GCPolygonID polygon, double normal[3]) const {
+  const auto element = decodeId(polygon);
+  if (!normal) return 0;
+  std::vector<std::array<double, 3>> vertices;
+  if (element && element->kind == ElementKind::kBackgroundPolygon && element->layer < background_.size() &&
+      element->index < background_[element->layer].polygons.size()) {
+    const BackgroundLayer& layer = background_[element->layer];
+    for (std::uint32_t point : layer.polygons[element->index].points) vertices.push_back(widened(layer.points[point]));
+  } else if (element && element->kind == ElementKind::kForegroundPolygon &&
+             element->index < foreground_.polygons.size()) {
+    for (int point : foreground_.polygons[element->index].points) vertices.push_back(foreground_.points[point]);
+  }
+  return writeNormal(newellNormal(vertices), normal);
+}
+
+GCPointID MeshEditOperation::addPoint(const double position[3]) {
+  if (!position) return nullptr;
+  foreground_.points.push_back({position[0], position[1], position[2]});
+  return makeId(ElementKind::kForegroundPoint, 0, foreground_.points.size() - 1);
+}
+
+GCPolygonID MeshEditOperation::addPolygon(GCTypeCode type, const char* surface, int pointCount,
+                                          const GCPointID* points) {
+  if (pointCount <= 0 || !points) return nullptr;
+  ForegroundPolygon polygon;
+  polygon.type = type;
+  if (surface) polygon.surface = surface;
+  for (int i = 0; i < pointCount; ++i) {
+    const auto element = decodeId(points[i]);
+    if (!element || element->kind != ElementKind::kForegroundPoint || element->index >= foreground_.points.size()) {
+      return nullptr;
+    }
+    polygon.points.push_back(static_cast<int>(element->index));
+  }
+  foreground_.polygons.push_back(std::move(polygon));
+  return makeId(ElementKind::kForegroundPolygon, 0, foreground_.polygons.size() - 1);
+}
+
+void MeshEditOperation::polygonTag(GCPolygonID polygon, GCTypeCode tagType, const char* value) {
+  const auto element = decodeId(polygon);
+  if (!element || element->kind != ElementKind::kForegroundPolygon || element->index >= foreground_.polygons.size() ||
+      !value) {
+    return;
+  }
+  ForegroundPolygon& target = foreground_.polygons[element->index];
+  // A surface is the polygon's SURF tag.
+  if (tagType == GC_TYPE_SURF) {
+    target.surface = value;
+  } else {
+    target.tags[tagType] = value;
+  }
+}
+
+void MeshEditOperation::pointValue(GCPointID point, GCTypeCode type, const char* name, int dimension,
+                                   const float* values) {
+  const auto element = decodeId(point);
+  if (!element || element->kind != ElementKind::kForegroundPoint || element->index >= foreground_.points.size() ||
+      !name || dimension < 0 || (dimension > 0 && !values)) {
+    return;
+  }
+  VertexMap& map = findOrAddVertexMap(foreground_, type, name, dimension);
+  map.points[static_cast<int>(element->index)].assign(values, values + dimension);
+}
+
+void MeshEditOperation::cornerValue(GCPointID point, GCPolygonID polygon, GCTypeCode type, const char* name,
+                                    int dimension, const float* values) {
+  const auto p = decodeId(point);
+  const auto q = decodeId(polygon);
+  if (!p || p->kind != ElementKind::kForegroundPoint || p->index >= foreground_.points.size() || !q ||
+      q->kind != ElementKind::kForegroundPolygon || q->index >= foreground_.polygons.size() || !name ||
+      dimension < 0 || (dimension > 0 && !values)) {
+    return;
+  }
+  // A corner value needs the point to be one of the polygon's corners.
+  const std::vector<int>& corners = foreground_.polygons[q->index].points;
+  if (std::find(corners.begin(), corners.end(), static_cast<int>(p->index)) == corners.end()) return;
+  VertexMap& map = findOrAddVertexMap(foreground_, type, name, dimension);
+  map.corners[{static_cast<int>(q->index), static_cast<int>(p->index)}].assign(values, values + dimension);
+}
+
+}  // namespace gc::modeler

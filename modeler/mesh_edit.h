@@ -1,0 +1,47 @@
+#pragma once
+
+#include <vector>
+
+#include "modeler/background_layer.h"
+#include "modeler/foreground_layer.h"
+#include "module/host/plugin_interface.h"
+
+namespace gc::modeler {
+
+// MeshEditOperation: the mesh-edit operation handed to one build.
+//
+// Serves the background layers (read only: polygon count and scan in layer
+// order, then file order; point positions widened from float; Newell normals)
+// and records everything the tool adds into the given foreground layer.
+// Identifiers are never null and never shared between background and
+// foreground; an identifier this operation did not hand out is refused (a
+// query answers 0, an add answers null, a tag or map value is dropped). Both
+// layers must outlive the operation.
+class MeshEditOperation {
+ public:
+  MeshEditOperation(const std::vector<BackgroundLayer>& background, ForegroundLayer& foreground);
+  MeshEditOperation(const MeshEditOperation&) = delete;
+  MeshEditOperation& operator=(const MeshEditOperation&) = delete;
+
+  GCMeshEditOp* op() { return &op_; }
+
+ private:
+  static MeshEditOperation& self(void* state) { return *static_cast<MeshEditOperation*>(state); }
+
+  int polygonCount(int layerMode) const;
+  int polygonScan(GCPolygonScanFunc scan, void* userData, int layerMode) const;
+  int pointInfo(GCPointID point, double position[3]) const;
+  int polygonNormal(GCPolygonID polygon, double normal[3]) const;
+  GCPointID addPoint(const double position[3]);
+  GCPolygonID addPolygon(GCTypeCode type, const char* surface, int pointCount, const GCPointID* points);
+  void polygonTag(GCPolygonID polygon, GCTypeCode tagType, const char* value);
+  void pointValue(GCPointID point, GCTypeCode type, const char* name, int dimension, const float* values);
+  void cornerValue(GCPointID point, GCPolygonID polygon, GCTypeCode type, const char* name, int dimension,
+                   const float* values);
+
+  const std::vector<BackgroundLayer>& background_;
+  ForegroundLayer& foreground_;
+  GCMeshEditOp op_{};
+};
+
+}  // namespace gc::modeler

@@ -1,0 +1,89 @@
+#include "modeler/progress_monitor.h"
+
+#include <algorithm>
+
+#include "modeler/modeler_error.h"
+
+namespace gc::modeler {
+
+namespace {
+
+ProgressMonitors* activeService = nullptr;
+constexpr int kBarWidth = 30;
+
+}  // namespace
+
+// A monitor handed to the module; its data is the monitor itself.
+struct ProgressMonitors::Live {
+  GCMonitor monitor{};
+  std::size_t record = 0;
+};
+
+ProgressMonitors::ProgressMonitors(std::ostream& out, bool draw) : out_(out), draw_(draw) {
+  if (activeService) throw ModelerError("a monitor service is already active");
+  activeService = this;
+}
+
+ProgressMonitors::~ProgressMonitors() {
+  if (activeService == this) activeService = nullptr;
+}
+
+ProgressMonitors& ProgressMonitors::active() { return *activeService; }
+
+void ProgressMonitors::draw(const MonitorRecord& record) {
+  if (!draw_) return;
+  const unsigned total = std::max(record.total, 1u);
+  const unsigned done = std::min(record.done, total);
+  const int filled = static_cast<int>(static_cast<unsigned long long>(done) * kBarWidth / total);
+  out_ << '\r' << (record.text.empty() ? record.title : record.text) << " [" << std::string(filled, '#')
+       << std::string(kBarWidth - filled, ' ') << "] " << done << '/' << total;
+  out_.flush();
+}
+
+void ProgressMonitors::clear() {
+  if (!draw_) return;
+  out_ << "\r\033[K";
+  out_.flush();
+}
+
+const GCMonitorFuncs* ProgressMonitors::functions() const {
+  static const GCMonitorFuncs table = {
+      [](const char* title, const char* text) -> GCMonitor* {
+        ProgressMonitors& self = active();
+        auto live = std::make_unique<Live>();
+        live->record = self.records_.size();
+        self.records_.push_back({title ? title : "", text ? text : ""});
+        live->monitor.data = live.get();
+        live->monitor.init = [](void* data, unsigned total) {
+          MonitorRecord& record = active().records_[static_cast<Live*>(data)->record];
+          record.total = total;
+          record.done = 0;
+          active().draw(record);
+        };
+        live->monitor.step = [](void* data, unsigned steps) {
+          MonitorRecord& record = active().records_[static_cast<Live*>(data)->record];
+          record.done += steps;
+          active().draw(record);
+          return 0;
+        };
+        live->monitor.done = [](void* data) {
+          active().records_[static_cast<Live*>(data)->record].finished = true;
+          active().clear();
+        };
+        return &self.live_.emplace_back(std::move(live))->monitor;
+      },
+      [](GCMonitor* monitor) {
+        ProgressMonitors& self = active();
+        for (auto it = self.live_.begin(); it != self.live_.end(); ++it) {
+          if (&(*it)->monitor == monitor) {
+            self.records_[(*it)->record].destroyed = true;
+            self.live_.erase(it);
+            return;
+          }
+        }
+      },
+  };
+  return &table;
+}
+
+}  // namespace gc::modeler
