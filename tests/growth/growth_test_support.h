@@ -26,16 +26,31 @@ inline void captureBackground(FakeMesh& mesh, ToolInstance& instance) {
   capturePolygons(instance.sourcePolygonCount, edit);
 }
 
-// Number of raw draws that take the generator from the state of a reseed
-// with seed to state (at most limit; −1 when it is not reached).
-inline std::int64_t drawsSinceSeed(std::int32_t seed, std::uint32_t state, std::int64_t limit = 100000000) {
-  RandomSource walk(0);
-  walk.reseed(seed);
+// A generator whose next raw output is raw (0 … 32767): the state before the
+// step that lands on raw << 16, found with the inverse of the multiplier.
+inline RandomSource generatorBefore(int raw) {
+  const std::uint32_t multiplier = 214013u;
+  std::uint32_t inverse = multiplier;  // Newton's iteration doubles the correct low bits
+  for (int i = 0; i < 5; ++i) inverse *= 2u - multiplier * inverse;
+  const std::uint32_t next = static_cast<std::uint32_t>(raw) << 16;
+  return RandomSource((next - 2531011u) * inverse);
+}
+
+// Number of raw draws between two generator states (at most limit; −1 when
+// to is not reached).
+inline std::int64_t drawsBetween(std::uint32_t from, std::uint32_t to, std::int64_t limit = 1000000) {
+  RandomSource walk(from);
   for (std::int64_t n = 0; n <= limit; ++n) {
-    if (walk.state() == state) return n;
+    if (walk.state() == to) return n;
     walk.raw();
   }
   return -1;
+}
+
+// Number of raw draws that take the generator from the state of a reseed
+// with seed to state (at most limit; −1 when it is not reached).
+inline std::int64_t drawsSinceSeed(std::int32_t seed, std::uint32_t state, std::int64_t limit = 100000000) {
+  return drawsBetween(static_cast<std::uint32_t>(seed), state, limit);
 }
 
 // A captured polygon made by hand.
