@@ -12,37 +12,37 @@
 
 namespace gc::testing {
 
-struct NodeSpec {
+struct NodeFixture {
   Vec3 position;
   std::int32_t stepIndex = 0;
   double thickness = 0.0;
   int sideBranch = -1;  // index of the record that ended on this node, or −1
 };
 
-struct RecordSpec {
-  std::vector<NodeSpec> path;  // from the tip on
+struct RecordFixture {
+  std::vector<NodeFixture> path;  // from the tip on
   bool freeStanding = true;
   Vec3 tipDirection{0.0, -1.0, 0.0};
 };
 
 // Records as growth leaves them: the tip node's direction is the given one,
 // every other node's the displacement from the node before it.
-inline GrownBranches makeBranches(const std::vector<RecordSpec>& specs) {
+inline GrownBranches makeBranches(const std::vector<RecordFixture>& fixtures) {
   GrownBranches grown;
-  grown.count = static_cast<int>(specs.size());
-  grown.records = std::make_unique<BranchRecord[]>(specs.size());
-  for (std::size_t i = 0; i < specs.size(); ++i) {
+  grown.count = static_cast<int>(fixtures.size());
+  grown.records = std::make_unique<BranchRecord[]>(fixtures.size());
+  for (std::size_t i = 0; i < fixtures.size(); ++i) {
     BranchRecord& record = grown.records[i];
-    record.freeStanding = specs[i].freeStanding;
+    record.freeStanding = fixtures[i].freeStanding;
     std::unique_ptr<PathNode>* link = &record.head;
     const PathNode* previous = nullptr;
-    for (const NodeSpec& spec : specs[i].path) {
+    for (const NodeFixture& fixture : fixtures[i].path) {
       auto node = std::make_unique<PathNode>();
-      node->position = spec.position;
-      node->direction = previous ? spec.position - previous->position : specs[i].tipDirection;
-      node->stepIndex = spec.stepIndex;
-      node->thickness = spec.thickness;
-      if (spec.sideBranch >= 0) node->sideBranch = &grown.records[static_cast<std::size_t>(spec.sideBranch)];
+      node->position = fixture.position;
+      node->direction = previous ? fixture.position - previous->position : fixtures[i].tipDirection;
+      node->stepIndex = fixture.stepIndex;
+      node->thickness = fixture.thickness;
+      if (fixture.sideBranch >= 0) node->sideBranch = &grown.records[static_cast<std::size_t>(fixture.sideBranch)];
       previous = node.get();
       record.tail = node.get();
       *link = std::move(node);
@@ -53,8 +53,8 @@ inline GrownBranches makeBranches(const std::vector<RecordSpec>& specs) {
 }
 
 // A straight vertical path from the tip at height top down to base, n nodes.
-inline std::vector<NodeSpec> verticalPath(double x, double top, double base, int n) {
-  std::vector<NodeSpec> path;
+inline std::vector<NodeFixture> verticalPath(double x, double top, double base, int n) {
+  std::vector<NodeFixture> path;
   for (int k = 0; k < n; ++k) {
     const double y = top + (base - top) * k / (n - 1);
     path.push_back({{x, y, 0.0}, k, 0.01 * (k + 1)});

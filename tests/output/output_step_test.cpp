@@ -18,7 +18,7 @@ class OutputStepTest : public ::testing::Test {
  protected:
   OutputStepTest() {
     // A trunk with one side branch, and twigs so that the output draws numbers.
-    std::vector<NodeSpec> trunk = verticalPath(0.0, 3.0, 0.0, 7);
+    std::vector<NodeFixture> trunk = verticalPath(0.0, 3.0, 0.0, 7);
     trunk[2].sideBranch = 1;
     branchRecords() = makeBranches(
         {{trunk}, {{{{1.0, 2.5, 0.5}}, {{0.6, 2.3, 0.2}}, {{0.3, 2.1, 0.1}}, {{0.0, 2.0, 0.0}}}, false}});

@@ -20,8 +20,8 @@ class TreeBuildTest : public ::testing::Test {
     instance.optimizationPasses = 0;
   }
 
-  void build(const std::vector<RecordSpec>& specs) {
-    branches = makeBranches(specs);
+  void build(const std::vector<RecordFixture>& fixtures) {
+    branches = makeBranches(fixtures);
     buildTrees(context, branches, instance, generator);
   }
 
@@ -38,14 +38,14 @@ class TreeBuildTest : public ::testing::Test {
 };
 
 TEST_F(TreeBuildTest, StraightTrunkIsOneTreeFromBaseToTip) {
-  const std::vector<NodeSpec> path = verticalPath(0.5, 4.0, 0.0, 5);
+  const std::vector<NodeFixture> path = verticalPath(0.5, 4.0, 0.0, 5);
   build({{path, true, {0.0, -2.0, 0.0}}});
 
   ASSERT_EQ(roots().size(), 1u);
   const auto chain = leftWalk(roots()[0]);
   ASSERT_EQ(chain.size(), 5u);
   for (std::size_t k = 0; k < chain.size(); ++k) {
-    const NodeSpec& source = path[path.size() - 1 - k];
+    const NodeFixture& source = path[path.size() - 1 - k];
     SCOPED_TRACE(k);
     EXPECT_EQ(chain[k]->position, source.position);
     EXPECT_EQ(chain[k]->thickness, source.thickness);
@@ -65,11 +65,11 @@ TEST_F(TreeBuildTest, StraightTrunkIsOneTreeFromBaseToTip) {
 TEST_F(TreeBuildTest, SideBranchesHangOnRightAtAnyDepthAndKeepTheTrunkMarkOff) {
   // Record 1 ends on node 2 of the trunk, record 2 on record 1's tip (the
   // first node of its path), record 3 on record 2's middle node.
-  std::vector<NodeSpec> trunk = verticalPath(0.0, 4.0, 0.0, 5);
+  std::vector<NodeFixture> trunk = verticalPath(0.0, 4.0, 0.0, 5);
   trunk[2].sideBranch = 1;
-  RecordSpec side{{{{1.0, 3.0, 0.0}, 0, 0.1, 2}, {{0.5, 2.5, 0.0}}, {{0.0, 2.0, 0.0}}}, false};
-  RecordSpec second{{{{2.0, 4.0, 0.0}}, {{1.5, 3.5, 0.0}, 0, 0.0, 3}, {{1.0, 3.0, 0.0}}}, false};
-  RecordSpec third{{{{2.0, 5.0, 0.0}}, {{1.5, 3.5, 0.0}}}, false};
+  RecordFixture side{{{{1.0, 3.0, 0.0}, 0, 0.1, 2}, {{0.5, 2.5, 0.0}}, {{0.0, 2.0, 0.0}}}, false};
+  RecordFixture second{{{{2.0, 4.0, 0.0}}, {{1.5, 3.5, 0.0}, 0, 0.0, 3}, {{1.0, 3.0, 0.0}}}, false};
+  RecordFixture third{{{{2.0, 5.0, 0.0}}, {{1.5, 3.5, 0.0}}}, false};
   build({{trunk}, side, second, third});
 
   ASSERT_EQ(roots().size(), 1u);
@@ -118,12 +118,12 @@ struct OrderCase {
 class TreeOrderTest : public TreeBuildTest, public ::testing::WithParamInterface<OrderCase> {};
 
 TEST_P(TreeOrderTest, ListIsAscendingByRootHeightLaterFirstOnTies) {
-  std::vector<RecordSpec> specs;
+  std::vector<RecordFixture> fixtures;
   for (std::size_t i = 0; i < GetParam().baseHeights.size(); ++i) {
     const double base = GetParam().baseHeights[i];
-    specs.push_back({verticalPath(static_cast<double>(i), base + 2.0, base, 3)});
+    fixtures.push_back({verticalPath(static_cast<double>(i), base + 2.0, base, 3)});
   }
-  build(specs);
+  build(fixtures);
   std::vector<double> listed;
   for (const SkeletonNode* root : roots()) listed.push_back(root->position.x);
   EXPECT_EQ(listed, GetParam().listedX);
@@ -196,7 +196,7 @@ TEST_F(TreeBuildTest, WithoutRecordsTheContextKeepsItsEmptyValues) {
 }
 
 TEST_F(TreeBuildTest, RunsTheOptimisationPassesAfterBuilding) {
-  const std::vector<NodeSpec> path = verticalPath(0.0, 4.0, 0.0, 5);
+  const std::vector<NodeFixture> path = verticalPath(0.0, 4.0, 0.0, 5);
   for (const auto& [passes, nodes] : {std::pair{0, 5u}, std::pair{1, 3u}, std::pair{2, 2u}}) {
     instance.optimizationPasses = passes;
     build({{path}});
