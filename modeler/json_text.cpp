@@ -1,8 +1,42 @@
 #include "modeler/json_text.h"
 
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
 namespace gc::modeler {
 
 namespace {
+
+// The shortest digits that read back as value (std::to_chars), laid out as
+// fixed notation for decimal exponents −4 … 15 and as scientific otherwise,
+// always with a point or an exponent so that the text stays a real.
+std::string realText(double value) {
+  if (!std::isfinite(value)) return "null";
+  char buffer[40];
+  const auto end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific).ptr;
+  const std::string scientific(buffer, end);
+  const std::size_t e = scientific.find('e');
+  const int exponent = std::atoi(scientific.c_str() + e + 1);
+  if (exponent < -4 || exponent >= 16) return scientific;
+  const bool negative = scientific[0] == '-';
+  std::string digits;
+  for (std::size_t i = negative ? 1 : 0; i < e; ++i) {
+    if (scientific[i] != '.') digits += scientific[i];
+  }
+  std::string text = negative ? "-" : "";
+  if (exponent < 0) {
+    text += "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+  } else {
+    const auto whole = static_cast<std::size_t>(exponent) + 1;
+    if (digits.size() <= whole) {
+      text += digits + std::string(whole - digits.size(), '0') + ".0";
+    } else {
+      text += digits.substr(0, whole) + "." + digits.substr(whole);
+    }
+  }
+  return text;
+}
 
 void append(std::string& out, const nlohmann::ordered_json& value) {
   if (value.is_array()) {
@@ -25,8 +59,10 @@ void append(std::string& out, const nlohmann::ordered_json& value) {
       append(out, element);
     }
     out += '}';
+  } else if (value.is_number_float()) {
+    out += realText(value.get<double>());
   } else {
-    // Scalars: nlohmann writes strings escaped and doubles shortest round-trip.
+    // Strings escaped, integers, booleans and null as nlohmann writes them.
     out += value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
   }
 }

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "module/host/plugin_interface.h"
+
+namespace gc::cli {
+
+// What `grovecraft grow` was asked to do.
+struct GrowOptions {
+  std::vector<std::string> crowns;  // one background layer each, in order
+  std::string output;               // .json layer dump or .obj; empty for none
+  std::string paramsFile;           // JSON object of field names to values; empty for none
+  std::vector<std::string> sets;    // FIELD=VALUE, applied after the file
+  std::string pathsFile;            // the growth report's JSON; empty for none
+  std::string modulePath;           // a .p to load instead of the built-in module
+  bool drawProgress = false;        // draw progress bars on err
+};
+
+// Exit statuses of the command.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitBuildFailed = 1;  // the build or writing its result failed
+inline constexpr int kExitBadInput = 2;     // a bad argument, parameter, crown or module file
+
+// Grows one tree: reads the crowns into background layers, takes up the tool
+// of the module (modulePath, else builtIn), applies the parameters through the
+// panel as a user's edits, asks for one build the way a user in Manual mode
+// does, and writes the outputs, all of them or none. Information boxes,
+// progress and errors (one line each, "grovecraft: ...") go to err. Returns
+// an exit status.
+int runGrow(const GrowOptions& options, const GCModuleDescriptor* builtIn, std::ostream& err);
+
+}  // namespace gc::cli

@@ -1,0 +1,175 @@
+#include "cli/parameter_value.h"
+
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <limits>
+#include <numbers>
+
+#include "modeler/modeler_error.h"
+
+namespace gc::cli {
+
+namespace {
+
+using modeler::ModelerError;
+using modeler::PanelNumber;
+
+[[noreturn]] void fail(const ParameterField& field, const std::string& problem) {
+  throw ModelerError(std::string(field.name) + ": " + problem);
+}
+
+std::string lowered(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::string choiceList(const ParameterField& field) {
+  std::string list;
+  for (std::size_t i = 0; i < field.choices.size(); ++i) {
+    if (i) list += ", ";
+    list += std::to_string(i) + " \"" + std::string(field.choices[i]) + "\"";
+  }
+  return list;
+}
+
+std::int32_t choiceIndex(const ParameterField& field, long long index) {
+  if (index < 0 || index >= static_cast<long long>(field.choices.size())) {
+    fail(field, "choice " + std::to_string(index) + " does not exist (choose " + choiceList(field) + ")");
+  }
+  return static_cast<std::int32_t>(index);
+}
+
+std::int32_t checkBox(const ParameterField& field, long long value) {
+  if (value != 0 && value != 1) fail(field, "a check box takes 0, 1, true or false, not " + std::to_string(value));
+  return static_cast<std::int32_t>(value);
+}
+
+std::int32_t wholeNumber(const ParameterField& field, long long value) {
+  if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max()) {
+    fail(field, "value " + std::to_string(value) + " is out of range");
+  }
+  return static_cast<std::int32_t>(value);
+}
+
+// A whole text as an integer, or nothing.
+std::optional<long long> integerText(std::string_view text) {
+  long long value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+  return value;
+}
+
+PanelNumber integerKind(const ParameterField& field, long long value) {
+  switch (field.kind) {
+    case ParameterKind::kChoice:
+      return choiceIndex(field, value);
+    case ParameterKind::kCheckBox:
+      return checkBox(field, value);
+    default:
+      return wholeNumber(field, value);
+  }
+}
+
+double realText(const ParameterField& field, std::string_view text) {
+  std::string_view digits = text;
+  if (!digits.empty() && digits[0] == '+') digits.remove_prefix(1);
+  double value = 0.0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (error != std::errc() || digits.empty()) fail(field, "bad value '" + std::string(text) + "'");
+  if (!std::isfinite(value)) fail(field, "value '" + std::string(text) + "' is not a finite number");
+  const std::string_view unit = digits.substr(static_cast<std::size_t>(end - digits.data()));
+  if (unit.empty()) return value;
+  if (field.kind == ParameterKind::kPercent && unit == "%") return value / 100.0;
+  if (field.kind == ParameterKind::kAngle && unit == "deg") return value * std::numbers::pi / 180.0;
+  const char* takes = field.kind == ParameterKind::kPercent ? "a percent takes a fraction or a number with '%'"
+                      : field.kind == ParameterKind::kAngle ? "an angle takes radians or a number with 'deg'"
+                                                            : "this value takes a plain number";
+  fail(field, "bad unit '" + std::string(unit) + "' in '" + std::string(text) + "' (" + takes + ")");
+}
+
+bool isReal(ParameterKind kind) {
+  return kind == ParameterKind::kFloat || kind == ParameterKind::kPercent || kind == ParameterKind::kDistance ||
+         kind == ParameterKind::kAngle;
+}
+
+}  // namespace
+
+PanelNumber parameterValue(const ParameterField& field, std::string_view text) {
+  if (isReal(field.kind)) return realText(field, text);
+  if (const auto number = integerText(text)) return integerKind(field, *number);
+  if (field.kind == ParameterKind::kCheckBox) {
+    const std::string word = lowered(text);
+    if (word == "true") return std::int32_t{1};
+    if (word == "false") return std::int32_t{0};
+    fail(field, "a check box takes 0, 1, true or false, not '" + std::string(text) + "'");
+  }
+  if (field.kind == ParameterKind::kChoice) {
+    for (std::size_t i = 0; i < field.choices.size(); ++i) {
+      if (lowered(field.choices[i]) == lowered(text)) return static_cast<std::int32_t>(i);
+    }
+    fail(field, "no choice '" + std::string(text) + "' (choose " + choiceList(field) + ")");
+  }
+  fail(field, "expects a whole number, not '" + std::string(text) + "'");
+}
+
+PanelNumber parameterValue(const ParameterField& field, const nlohmann::ordered_json& value) {
+  if (value.is_string()) return parameterValue(field, std::string_view(value.get_ref<const std::string&>()));
+  if (value.is_boolean()) {
+    if (field.kind != ParameterKind::kCheckBox) fail(field, "only a check box takes true or false");
+    return std::int32_t{value.get<bool>() ? 1 : 0};
+  }
+  if (!value.is_number()) fail(field, "expects a number, not " + value.dump());
+  if (isReal(field.kind)) return value.get<double>();
+  if (value.is_number_integer()) {
+    if (value.is_number_unsigned() && value.get<std::uint64_t>() > std::numeric_limits<std::int32_t>::max()) {
+      fail(field, "value " + value.dump() + " is out of range");
+    }
+    return integerKind(field, value.get<long long>());
+  }
+  const double real = value.get<double>();
+  if (std::trunc(real) != real || std::abs(real) > 1e18) fail(field, "expects a whole number, not " + value.dump());
+  return integerKind(field, static_cast<long long>(real));
+}
+
+const ParameterField& parameterNamed(std::string_view name) {
+  if (const ParameterField* field = findParameter(name)) return *field;
+  if (isRecordOnlyField(name)) {
+    throw ModelerError(std::string(name) + ": has no panel control and cannot be set");
+  }
+  throw ModelerError(std::string(name) + ": unknown field");
+}
+
+std::vector<ParameterEdit> readParameterFile(const std::string& path) {
+  std::ifstream in(path);
+  if (!in) throw ModelerError(path + ": cannot be opened");
+  nlohmann::ordered_json document;
+  try {
+    document = nlohmann::ordered_json::parse(in);
+  } catch (const nlohmann::json::exception& e) {
+    throw ModelerError(path + ": not valid JSON (" + e.what() + ")");
+  }
+  if (!document.is_object()) throw ModelerError(path + ": expects an object of field names to values");
+  std::vector<ParameterEdit> edits;
+  for (const auto& [name, value] : document.items()) {
+    try {
+      const ParameterField& field = parameterNamed(name);
+      edits.push_back({&field, parameterValue(field, value)});
+    } catch (const ModelerError& e) {
+      throw ModelerError(path + ": " + e.what());
+    }
+  }
+  return edits;
+}
+
+ParameterEdit parseParameterAssignment(std::string_view assignment) {
+  const auto equals = assignment.find('=');
+  if (equals == std::string_view::npos || equals == 0) {
+    throw ModelerError("--set " + std::string(assignment) + ": expects FIELD=VALUE");
+  }
+  const ParameterField& field = parameterNamed(assignment.substr(0, equals));
+  return {&field, parameterValue(field, assignment.substr(equals + 1))};
+}
+
+}  // namespace gc::cli

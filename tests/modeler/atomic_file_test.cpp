@@ -1,0 +1,72 @@
+#include "modeler/atomic_file.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "modeler/modeler_error.h"
+
+namespace gc::modeler {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+
+class AtomicFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::temp_directory_path() /
+              ("gc-atomic-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  static std::string contents(const fs::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  std::size_t entries() const { return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder_), {})); }
+
+  fs::path folder_;
+};
+
+TEST_F(AtomicFileTest, TheFileAppearsOnlyOnCommit) {
+  const fs::path target = folder_ / "tree.json";
+  AtomicFile file(target);
+  file.write("{\"points\": ");
+  file.write("[]}");
+  EXPECT_FALSE(fs::exists(target));
+  file.commit();
+  EXPECT_EQ(contents(target), "{\"points\": []}");
+  EXPECT_EQ(entries(), 1u);
+}
+
+TEST_F(AtomicFileTest, AFailedWriteLeavesTheOldFileAndNoTemporary) {
+  const fs::path target = folder_ / "tree.obj";
+  writeFileAtomically(target, "old tree\n");
+  try {
+    AtomicFile file(target);
+    file.write("half a new tr");
+    throw std::runtime_error("interrupted");
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_EQ(contents(target), "old tree\n");
+  EXPECT_EQ(entries(), 1u);
+}
+
+TEST_F(AtomicFileTest, AnUnwritableFolderIsNamed) {
+  const fs::path target = folder_ / "missing" / "tree.json";
+  EXPECT_THAT([&] { writeFileAtomically(target, "x"); },
+              ::testing::ThrowsMessage<ModelerError>(HasSubstr(target.string() + ": cannot be written")));
+  EXPECT_EQ(entries(), 0u);
+}
+
+}  // namespace
+}  // namespace gc::modeler
