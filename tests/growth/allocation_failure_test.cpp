@@ -1,0 +1,93 @@
+// Memory running out during a growth: the record array or any path node.
+//
+// This test program replaces the global operator new so that a test can make
+// the n-th allocation from now fail. Disarmed, it is plain malloc.
+
+#include <cstdlib>
+#include <new>
+
+#include <gtest/gtest.h>
+
+#include "growth/paths_report.h"
+#include "growth_test_support.h"
+
+namespace {
+
+long allocationsUntilFailure = -1;  // −1: never fail
+
+void* allocate(std::size_t size) {
+  if (allocationsUntilFailure == 0) {
+    allocationsUntilFailure = -1;
+    throw std::bad_alloc();
+  }
+  if (allocationsUntilFailure > 0) --allocationsUntilFailure;
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) { return allocate(size); }
+void* operator new[](std::size_t size) { return allocate(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace gc::testing {
+namespace {
+
+class AllocationFailure : public GrowthTest {
+ protected:
+  void SetUp() override {
+    loadObjCrown(std::filesystem::path(GC_SOURCE_DIR) / "samples" / "round.obj", mesh);
+    instance.branches = 20;
+    captureBackground(mesh, instance);
+  }
+  void TearDown() override {
+    allocationsUntilFailure = -1;
+    GrowthTest::TearDown();
+  }
+  // Grows with the n-th allocation from now failing.
+  int growFailingAt(long n) {
+    RandomSource generator(1);
+    allocationsUntilFailure = n;
+    const int result = grow(instance, nullptr, 0, generator);
+    allocationsUntilFailure = -1;
+    return result;
+  }
+  // Allocations of one whole growth.
+  long allocationsOfAGrowth() {
+    RandomSource generator(1);
+    allocationsUntilFailure = 1L << 40;
+    EXPECT_EQ(grow(instance, nullptr, 0, generator), 0);
+    const long used = (1L << 40) - allocationsUntilFailure;
+    allocationsUntilFailure = -1;
+    return used;
+  }
+
+  FakeMesh mesh;
+  ToolInstance instance = kDefaultToolInstance;
+};
+
+TEST_F(AllocationFailure, AnyFailedAllocationFailsTheGrowthAndLeavesNoRecords) {
+  const long total = allocationsOfAGrowth();
+  ASSERT_GT(total, 100);
+  RandomSource reference(1);
+  ASSERT_EQ(grow(instance, nullptr, 0, reference), 0);
+  const std::string complete = pathsReport(branchRecords(), instance.backgroundTop, 0);
+
+  // The record array (the first allocation), then nodes of tips, trunks and branches.
+  for (long n : {0L, 1L, 2L, total / 3, total / 2, total - 1}) {
+    EXPECT_EQ(growFailingAt(n), 1) << n;
+    EXPECT_FALSE(branchRecords().records) << n;
+    EXPECT_EQ(branchRecords().count, 0) << n;
+    // The next growth starts clean and gives the whole tree.
+    RandomSource generator(1);
+    ASSERT_EQ(grow(instance, nullptr, 0, generator), 0);
+    EXPECT_EQ(pathsReport(branchRecords(), instance.backgroundTop, 0), complete) << n;
+  }
+}
+
+}  // namespace
+}  // namespace gc::testing
