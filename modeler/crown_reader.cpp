@@ -28,6 +28,10 @@ bool isIdentity(const aiMatrix4x4& m) {
          m.c1 == 0 && m.c2 == 0 && m.c3 == 1 && m.c4 == 0 && m.d1 == 0 && m.d2 == 0 && m.d3 == 0 && m.d4 == 1;
 }
 
+std::string meshLabel(const aiMesh& mesh) {
+  return mesh.mName.length > 0 ? std::string(" of mesh '") + mesh.mName.C_Str() + "'" : std::string();
+}
+
 class SceneReader {
  public:
   SceneReader(const aiScene& scene, BackgroundLayer& layer) : scene_(scene), layer_(layer) {}
@@ -47,8 +51,8 @@ class SceneReader {
     for (unsigned v = 0; v < mesh.mNumVertices; ++v) {
       const aiVector3D p = identity ? mesh.mVertices[v] : transform * mesh.mVertices[v];
       if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
-        throw ModelerError(layer_.source + ": vertex " + std::to_string(v + 1) + " of mesh '" +
-                           mesh.mName.C_Str() + "' is not a finite point");
+        throw ModelerError(layer_.source + ": vertex " + std::to_string(v + 1) + meshLabel(mesh) +
+                           " is not a finite point");
       }
       layer_.points.push_back({p.x, p.y, p.z});
     }
@@ -57,8 +61,8 @@ class SceneReader {
       BackgroundPolygon polygon;
       for (unsigned k = 0; k < face.mNumIndices; ++k) {
         if (face.mIndices[k] >= mesh.mNumVertices) {
-          throw ModelerError(layer_.source + ": face " + std::to_string(f + 1) + " of mesh '" + mesh.mName.C_Str() +
-                             "' names a vertex the mesh does not have");
+          throw ModelerError(layer_.source + ": face " + std::to_string(f + 1) + meshLabel(mesh) +
+                             " names a vertex the mesh does not have");
         }
         polygon.points.push_back(base + face.mIndices[k]);
       }

@@ -1,0 +1,76 @@
+#include "modeler/crown_reader.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "modeler/modeler_error.h"
+
+namespace gc::modeler {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+class CrownReaderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::temp_directory_path() / ("gc-crowns-" + std::to_string(::getpid()));
+    fs::create_directories(folder_);
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  fs::path write(const std::string& name, const std::string& text) {
+    const fs::path path = folder_ / name;
+    std::ofstream(path) << text;
+    return path;
+  }
+
+  fs::path folder_;
+};
+
+const char* const kPly =
+    "ply\nformat ascii 1.0\nelement vertex 5\nproperty float x\nproperty float y\nproperty float z\n"
+    "element face 2\nproperty list uchar int vertex_indices\nend_header\n"
+    "0 1 0\n1 1 0\n1 2 0\n0 2 0\n0.5 3 0.1\n"
+    "4 0 1 2 3\n3 3 2 4\n";
+
+TEST_F(CrownReaderTest, OtherFormatsKeepPolygonAndVertexOrder) {
+  const BackgroundLayer layer = readCrown(write("crown.ply", kPly));
+  ASSERT_EQ(layer.polygons.size(), 2u);
+  EXPECT_EQ(layer.polygons[0].points.size(), 4u);  // not triangulated
+  const auto position = [&](std::size_t polygon, std::size_t corner) {
+    return layer.points[layer.polygons[polygon].points[corner]];
+  };
+  EXPECT_THAT(position(0, 2), ElementsAre(1.0f, 2.0f, 0.0f));
+  EXPECT_THAT(position(1, 2), ElementsAre(0.5f, 3.0f, 0.1f));
+}
+
+TEST_F(CrownReaderTest, ObjInAnyLetterCaseUsesOurReader) {
+  const BackgroundLayer layer = readCrown(write("CROWN.OBJ", "v 0 0 0\nv 1 0 0\nl 1 2\n"));
+  ASSERT_EQ(layer.polygons.size(), 1u);
+  EXPECT_EQ(layer.polygons[0].points.size(), 2u);
+}
+
+TEST_F(CrownReaderTest, UnreadableCrownsAreNamed) {
+  const struct {
+    fs::path path;
+    const char* message;
+  } cases[] = {
+      {folder_ / "missing.ply", "missing.ply: no such file"},
+      {folder_, "is a folder"},
+      {write("junk.ply", "not a mesh at all\n"), "junk.ply: cannot be read as a mesh"},
+      {write("nan.ply", std::string(kPly).replace(std::string(kPly).find("0.5 3"), 3, "nan")),
+       "nan.ply: vertex 5 is not a finite point"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_THAT([&] { readCrown(c.path); }, ::testing::ThrowsMessage<ModelerError>(HasSubstr(c.message)));
+  }
+}
+
+}  // namespace
+}  // namespace gc::modeler

@@ -1,0 +1,146 @@
+#include "modeler/mesh_edit.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace gc::modeler {
+namespace {
+
+using ::testing::ElementsAre;
+
+struct Seen {
+  GCPolygonID polygon;
+  GCTypeCode type;
+  std::vector<GCPointID> points;
+};
+
+std::vector<Seen> scanAll(GCMeshEditOp* op) {
+  std::vector<Seen> seen;
+  op->polygonScan(
+      op->state,
+      [](void* data, const GCPolygonInfo* info) {
+        static_cast<std::vector<Seen>*>(data)->push_back(
+            {info->polygon, info->type, std::vector<GCPointID>(info->points, info->points + info->pointCount)});
+        return 0;
+      },
+      &seen, GC_LAYER_BACKGROUND);
+  return seen;
+}
+
+// Two layers: a unit square at y = 2 with a point 0.1 (not a double), then a
+// line and a collinear triangle.
+class MeshEditTest : public ::testing::Test {
+ protected:
+  MeshEditTest() {
+    BackgroundLayer square;
+    square.points = {{0, 2, 0}, {0.1f, 2, 0}, {0.1f, 2, 1}, {0, 2, 1}};
+    square.polygons = {{GC_TYPE_FACE, {0, 3, 2, 1}}};
+    BackgroundLayer other;
+    other.points = {{0, 0, 0}, {1, 1, 1}, {2, 2, 2}};
+    other.polygons = {{GC_TYPE_FACE, {0, 1}}, {GC_TYPE_PTCH, {0, 1, 2}}};
+    background_ = {square, other};
+  }
+
+  std::vector<BackgroundLayer> background_;
+  ForegroundLayer foreground_;
+  MeshEditOperation edit_{background_, foreground_};
+  GCMeshEditOp* op_ = edit_.op();
+};
+
+TEST_F(MeshEditTest, ScansLayersInOrderWithWidenedFloatsAndNewellNormals) {
+  EXPECT_EQ(op_->polygonCount(op_->state, GC_LAYER_BACKGROUND), 3);
+  const std::vector<Seen> seen = scanAll(op_);
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[0].type, GC_TYPE_FACE);
+  EXPECT_EQ(seen[1].points.size(), 2u);
+  EXPECT_EQ(seen[2].type, GC_TYPE_PTCH);
+
+  double p[3];
+  ASSERT_EQ(op_->pointInfo(op_->state, seen[0].points[3], p), 1);
+  EXPECT_EQ(p[0], static_cast<double>(0.1f));  // the stored float, not 0.1
+  EXPECT_EQ(p[2], 0.0);
+
+  double n[3];
+  EXPECT_EQ(op_->polygonNormal(op_->state, seen[0].polygon, n), 1);
+  EXPECT_THAT(n, ElementsAre(0.0, 1.0, 0.0));  // wound 0, 3, 2, 1: facing up
+  EXPECT_EQ(op_->polygonNormal(op_->state, seen[2].polygon, n), 0);  // collinear
+  EXPECT_THAT(n, ElementsAre(0.0, 0.0, 0.0));
+
+  // Different layers never share identifiers.
+  EXPECT_NE(seen[0].points[0], seen[1].points[0]);
+}
+
+TEST_F(MeshEditTest, AScanStopsWhenTheCallbackSaysSo) {
+  int visited = 0;
+  op_->polygonScan(
+      op_->state, [](void* data, const GCPolygonInfo*) { return ++*static_cast<int*>(data) == 2 ? 1 : 0; }, &visited,
+      GC_LAYER_BACKGROUND);
+  EXPECT_EQ(visited, 2);
+}
+
+TEST_F(MeshEditTest, RecordsTheForegroundInCreationOrder) {
+  const double a[3] = {1, 2, 3};
+  const double b[3] = {0.1, 0.2, 0.3};
+  GCPointID pa = op_->addPoint(op_->state, a);
+  GCPointID pb = op_->addPoint(op_->state, b);
+  const GCPointID ids[] = {pb, pa};
+  GCPolygonID line = op_->addFace(op_->state, nullptr, 2, ids);
+  GCPolygonID patch = op_->addPolygon(op_->state, GC_TYPE_PTCH, nullptr, "GC_root", 2, ids);
+  op_->polygonTag(op_->state, patch, GC_TYPE_COLR, "Blue");
+  op_->polygonTag(op_->state, line, GC_TYPE_SURF, "GC_twig");
+
+  const float first[] = {1.0f};
+  const float last[] = {0.5f};
+  op_->pointVMap(op_->state, pb, GC_VMAP_WGHT, "GC_range", 1, first);
+  op_->pointVMap(op_->state, pa, GC_VMAP_WGHT, "GC_range", 1, first);
+  op_->pointVMap(op_->state, pb, GC_VMAP_WGHT, "GC_range", 1, last);
+  const float uv[] = {0.25f, 0.75f};
+  op_->pointPolygonVMap(op_->state, pa, patch, GC_VMAP_TXUV, "GC_branch", 2, uv);
+
+  EXPECT_THAT(foreground_.points, ElementsAre(ElementsAre(1.0, 2.0, 3.0), ElementsAre(0.1, 0.2, 0.3)));
+  ASSERT_EQ(foreground_.polygons.size(), 2u);
+  EXPECT_EQ(foreground_.polygons[0].type, GC_TYPE_FACE);
+  EXPECT_EQ(foreground_.polygons[0].surface, "GC_twig");
+  EXPECT_THAT(foreground_.polygons[0].points, ElementsAre(1, 0));
+  EXPECT_EQ(foreground_.polygons[1].type, GC_TYPE_PTCH);
+  EXPECT_EQ(foreground_.polygons[1].surface, "GC_root");
+  EXPECT_EQ(foreground_.polygons[1].tags.at(GC_TYPE_COLR), "Blue");
+
+  ASSERT_EQ(foreground_.maps.size(), 2u);
+  EXPECT_EQ(foreground_.maps[0].name, "GC_range");
+  EXPECT_THAT(foreground_.maps[0].points, ElementsAre(std::pair{0, std::vector{1.0f}}, std::pair{1, std::vector{0.5f}}));
+  EXPECT_EQ(foreground_.maps[1].dimension, 2);
+  EXPECT_EQ(foreground_.maps[1].corners.at({1, 0}), (std::vector{0.25f, 0.75f}));
+
+  // The foreground answers queries too.
+  double p[3];
+  EXPECT_EQ(op_->pointInfo(op_->state, pb, p), 1);
+  EXPECT_EQ(p[1], 0.2);
+}
+
+TEST_F(MeshEditTest, RefusesIdentifiersItDidNotHandOut) {
+  const double a[3] = {1, 2, 3};
+  GCPointID point = op_->addPoint(op_->state, a);
+  GCPointID background = scanAll(op_)[0].points[0];
+  const GCPointID withBackground[] = {point, background};
+  const GCPointID withNull[] = {point, nullptr};
+  EXPECT_EQ(op_->addFace(op_->state, nullptr, 2, withBackground), nullptr);
+  EXPECT_EQ(op_->addFace(op_->state, nullptr, 2, withNull), nullptr);
+  EXPECT_EQ(op_->addFace(op_->state, nullptr, 0, withNull), nullptr);
+  const GCPointID one[] = {point};
+  GCPolygonID polygon = op_->addFace(op_->state, nullptr, 1, one);
+  GCPointID other = op_->addPoint(op_->state, a);
+  const float v[] = {1.0f};
+  op_->pointPolygonVMap(op_->state, other, polygon, GC_VMAP_WGHT, "GC_thick", 1, v);  // not a corner
+  op_->pointVMap(op_->state, background, GC_VMAP_WGHT, "GC_thick", 1, v);
+  op_->polygonTag(op_->state, reinterpret_cast<GCPolygonID>(std::uintptr_t{12345}), GC_TYPE_COLR, "Blue");
+  double p[3];
+  EXPECT_EQ(op_->pointInfo(op_->state, nullptr, p), 0);
+  EXPECT_EQ(foreground_.polygons.size(), 1u);
+  EXPECT_TRUE(foreground_.maps.empty());
+}
+
+}  // namespace
+}  // namespace gc::modeler
