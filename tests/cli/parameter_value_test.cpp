@@ -1,0 +1,94 @@
+#include "cli/parameter_value.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <numbers>
+
+#include "modeler/modeler_error.h"
+
+namespace gc::cli {
+namespace {
+
+using modeler::ModelerError;
+using modeler::PanelNumber;
+using ::testing::HasSubstr;
+
+TEST(ParameterValueTest, TextInRecordUnitsOrWithItsSuffix) {
+  const struct {
+    const char* assignment;
+    unsigned long control;
+    PanelNumber value;
+  } cases[] = {
+      {"branches=3000", 32770, std::int32_t{3000}},  // the panel's set rules, not the command, limit values
+      {"randomSeed=-7", 32786, std::int32_t{-7}},
+      {"sortBranches=true", 32811, std::int32_t{1}},
+      {"twigFixedLength=0", 32822, std::int32_t{0}},
+      {"renderType=Polygonal", 32792, std::int32_t{1}},
+      {"twigType=side", 32823, std::int32_t{6}},
+      {"trunkInfluence=OFF", 32829, std::int32_t{0}},
+      {"renderType=2", 32792, std::int32_t{2}},
+      {"treeCenter=0.4", 32777, 0.4},
+      {"treeCenter=40%", 32777, 0.4},
+      {"twigLength=250%", 32820, 2.5},
+      {"branchCrookedness=0.2", 32772, 0.2},
+      {"minAngle=90deg", 32793, std::numbers::pi / 2},
+      {"branchThickness=+1e-3", 32775, 0.001},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.assignment);
+    const ParameterEdit edit = parseParameterAssignment(c.assignment);
+    EXPECT_EQ(edit.field->controlId, c.control);
+    EXPECT_EQ(edit.value, c.value);
+  }
+}
+
+TEST(ParameterValueTest, BadFieldsValuesAndUnitsAreNamed) {
+  const struct {
+    const char* assignment;
+    const char* message;
+  } cases[] = {
+      {"bogus=1", "bogus: unknown field"},
+      {"reserved1=0.5", "reserved1: has no panel control"},
+      {"branches", "--set branches: expects FIELD=VALUE"},
+      {"=3", "expects FIELD=VALUE"},
+      {"branches=2.5", "branches: expects a whole number"},
+      {"branches=99999999999", "branches: value 99999999999 is out of range"},
+      {"branches=", "branches: expects a whole number"},
+      {"sortBranches=2", "sortBranches: a check box takes 0, 1, true or false"},
+      {"renderType=Tubes", "renderType: no choice 'Tubes' (choose 0 \"Skeleton\", 1 \"Polygonal\", 2 \"SubD\")"},
+      {"renderType=3", "renderType: choice 3 does not exist"},
+      {"treeCenter=40deg", "treeCenter: bad unit 'deg' in '40deg'"},
+      {"minAngle=5%", "minAngle: bad unit '%'"},
+      {"branchThickness=3cm", "branchThickness: bad unit 'cm'"},
+      {"branchBend=abc", "branchBend: bad value 'abc'"},
+      {"branchBend=nan", "branchBend: value 'nan' is not a finite number"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.assignment);
+    EXPECT_THAT([&] { parseParameterAssignment(c.assignment); },
+                ::testing::ThrowsMessage<ModelerError>(HasSubstr(c.message)));
+  }
+}
+
+TEST(ParameterValueTest, JsonValues) {
+  const ParameterField& seed = parameterNamed("randomSeed");
+  const ParameterField& type = parameterNamed("twigType");
+  const ParameterField& flag = parameterNamed("sortBranches");
+  const ParameterField& centre = parameterNamed("treeCenter");
+  using Json = nlohmann::ordered_json;
+  EXPECT_EQ(parameterValue(seed, Json(12)), PanelNumber(std::int32_t{12}));
+  EXPECT_EQ(parameterValue(seed, Json(12.0)), PanelNumber(std::int32_t{12}));
+  EXPECT_EQ(parameterValue(type, Json("random")), PanelNumber(std::int32_t{5}));
+  EXPECT_EQ(parameterValue(type, Json(5)), PanelNumber(std::int32_t{5}));
+  EXPECT_EQ(parameterValue(flag, Json(true)), PanelNumber(std::int32_t{1}));
+  EXPECT_EQ(parameterValue(centre, Json(1)), PanelNumber(1.0));
+  EXPECT_EQ(parameterValue(centre, Json("25%")), PanelNumber(0.25));
+  EXPECT_THAT([&] { parameterValue(seed, Json(1.5)); }, ::testing::Throws<ModelerError>());
+  EXPECT_THAT([&] { parameterValue(seed, Json(4294967296u)); }, ::testing::Throws<ModelerError>());
+  EXPECT_THAT([&] { parameterValue(centre, Json(true)); }, ::testing::Throws<ModelerError>());
+  EXPECT_THAT([&] { parameterValue(centre, Json::array()); }, ::testing::Throws<ModelerError>());
+}
+
+}  // namespace
+}  // namespace gc::cli
