@@ -1,5 +1,6 @@
 #pragma once
 
+#include "geometry/segment_frame.h"
 #include "host/mesh_edit.h"
 #include "output/output_context.h"
 #include "shell/tool_instance.h"
@@ -8,6 +9,18 @@ namespace gc {
 
 // Writes the context's trees as tubes with their roots: FACE polygons, or
 // PTCH patches when subdivide is set.
+//
+// The roots go under the first tree in list order whose root is on a trunk
+// (the lowest trunk base); without such a tree there are no roots. Order:
+// buildRoots (numberOfRoots, at least kMinimumRootCount, and that trunk
+// root's thickness), then every tree's tubes in list order, then the root
+// system under the carrying trunk's lowest ring. The context's
+// referenceLength must be set before the call.
 void writeTubeOutput(OutputContext& context, host::MeshEdit& mesh, bool subdivide, const ToolInstance& instance);
+
+// The turn of the root system about the vertical axis that brings its −x
+// axis onto the horizontal part of axisY of the trunk's lowest ring frame,
+// so that the ring's corners face the quadrants the junction expects.
+double rootSystemTurn(const SegmentFrame& trunkBaseFrame);
 
 }  // namespace gc
