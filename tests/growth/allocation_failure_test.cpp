@@ -1,7 +1,8 @@
 // Memory running out during a growth: the record array or any path node.
 //
-// This test program replaces the global operator new so that a test can make
-// the n-th allocation from now fail. Disarmed, it is plain malloc.
+// This test program replaces the global operator new (throwing and nothrow)
+// so that a test can make the n-th allocation from now fail. Disarmed, it is
+// plain malloc.
 
 #include <cstdlib>
 #include <new>
@@ -14,9 +15,15 @@
 namespace {
 
 long allocationsUntilFailure = -1;  // −1: never fail
+std::size_t failingSize = 0;        // 0: any size counts
 
 void* allocate(std::size_t size) {
+  if (failingSize != 0 && size != failingSize) {
+    if (void* p = std::malloc(size)) return p;
+    throw std::bad_alloc();
+  }
   if (allocationsUntilFailure == 0) {
+    failingSize = 0;
     allocationsUntilFailure = -1;
     throw std::bad_alloc();
   }
@@ -29,6 +36,14 @@ void* allocate(std::size_t size) {
 
 void* operator new(std::size_t size) { return allocate(size); }
 void* operator new[](std::size_t size) { return allocate(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  try {
+    return allocate(size);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
@@ -46,6 +61,7 @@ class AllocationFailure : public GrowthTest {
   }
   void TearDown() override {
     allocationsUntilFailure = -1;
+    failingSize = 0;
     GrowthTest::TearDown();
   }
   // Grows with the n-th allocation from now failing.
@@ -87,6 +103,35 @@ TEST_F(AllocationFailure, AnyFailedAllocationFailsTheGrowthAndLeavesNoRecords) {
     ASSERT_EQ(grow(instance, nullptr, 0, generator), 0);
     EXPECT_EQ(pathsReport(branchRecords(), instance.backgroundTop, 0), complete) << n;
   }
+}
+
+TEST_F(AllocationFailure, ACaptureWithoutMemoryForItsRecordsCapturesNothing) {
+  host::MeshEdit edit(mesh.op());
+  allocationsUntilFailure = 0;
+  capturePolygons(instance.sourcePolygonCount, edit);
+  allocationsUntilFailure = -1;
+  EXPECT_FALSE(sourcePolygons().records);
+  // The growth then finds no polygons and grows nothing.
+  RandomSource generator(1);
+  EXPECT_EQ(grow(instance, nullptr, 0, generator), 0);
+  EXPECT_FALSE(branchRecords().records);
+  EXPECT_EQ(generator.state(), 1u);
+}
+
+TEST_F(AllocationFailure, APolygonWithoutMemoryForItsVerticesIsEmpty) {
+  // The first allocation of three vertices: the first polygon's vertex array.
+  host::MeshEdit edit(mesh.op());
+  failingSize = 3 * sizeof(Vec3);
+  allocationsUntilFailure = 0;
+  capturePolygons(instance.sourcePolygonCount, edit);
+  allocationsUntilFailure = -1;
+  ASSERT_TRUE(sourcePolygons().records);
+  const SourcePolygon& first = sourcePolygons().records[0];
+  EXPECT_EQ(first.vertexCount, 3);
+  EXPECT_FALSE(first.vertices);
+  EXPECT_TRUE(sourcePolygons().records[1].vertices);
+  RandomSource generator(1);
+  EXPECT_EQ(grow(instance, nullptr, 0, generator), 0);
 }
 
 }  // namespace
