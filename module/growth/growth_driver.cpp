@@ -8,6 +8,7 @@
 #include "growth/branch_growth.h"
 #include "growth/branch_ordering.h"
 #include "growth/branch_record.h"
+#include "growth/growth_settings.h"
 #include "growth/polygon_measures.h"
 #include "growth/source_polygon.h"
 #include "growth/tip_distribution.h"
@@ -17,23 +18,27 @@ namespace gc {
 
 namespace {
 
-void growAll(std::span<BranchRecord> records, ToolInstance& instance, host::ProgressMonitor* monitor,
-             RandomSource& generator) {
+// Tips, ordering, trunks and branches. instance receives the trunk clamp;
+// settings are the values the stages read.
+void growAll(std::span<BranchRecord> records, ToolInstance& instance, ToolInstance& settings,
+             host::ProgressMonitor* monitor, RandomSource& generator) {
   const CapturedPolygons& polygons = sourcePolygons();
-  distributeTips(records, polygons.records.get(), polygons.count, instance, generator);
+  if (!records.empty()) distributeTips(records, polygons.records.get(), polygons.count, settings, generator);
 
-  orderBranches(records, instance.sortBranches != 0);
+  orderBranches(records, settings.sortBranches != 0);
   if (monitor) monitor->step(1);
 
+  // The clamp is stored in the record itself, so the panel shows it.
   if (instance.trunks > instance.branches) instance.trunks = instance.branches;
   // A negative trunk count grows no trunk; every record is a branch.
-  const int trunks = std::max(instance.trunks, 0);
+  settings.trunks = std::min(instance.trunks, settings.branches);
+  const int trunks = std::max(settings.trunks, 0);
   for (int i = 0; i < trunks; ++i) {
-    growTrunk(records[i], instance, generator);
+    growTrunk(records[i], settings, generator);
     axisPullFactor() = 0.75;
   }
-  for (int i = trunks; i < instance.branches; ++i) {
-    growBranch(records, i, instance, generator);
+  for (int i = trunks; i < settings.branches; ++i) {
+    growBranch(records, i, settings, generator);
     if (monitor) monitor->step(1);
   }
 }
@@ -54,10 +59,12 @@ int grow(ToolInstance& instance, host::ProgressMonitor* monitor, int level, Rand
   // Out of memory anywhere (the records, a path node) fails the whole growth
   // and leaves no half-grown paths behind.
   try {
-    const int count = instance.branches;
+    ToolInstance settings = growthSettings(instance);
+    const int count = settings.branches;
     grown.records = std::make_unique<BranchRecord[]>(static_cast<size_t>(count));
     grown.count = count;
-    growAll(std::span<BranchRecord>(grown.records.get(), static_cast<size_t>(count)), instance, monitor, generator);
+    growAll(std::span<BranchRecord>(grown.records.get(), static_cast<size_t>(count)), instance, settings, monitor,
+            generator);
   } catch (const std::bad_alloc&) {
     releaseBranches();
     return 1;

@@ -34,7 +34,8 @@ void distributeTips(std::span<BranchRecord> records, const SourcePolygon* polygo
   const double tipSpacing = std::sqrt(area / instance.branches) * instance.distributionPower;
   const int segments = instance.segments;
   const double q = instance.qualityShift / segments + 1;
-  const double seriesSum = (1 - std::pow(q, segments)) / (1 - q);
+  // 1 + q + … + q^(segments − 1); for q = 1 (no quality shift) that sum is segments.
+  const double seriesSum = q == 1 ? segments : (1 - std::pow(q, segments)) / (1 - q);
   const double minimumStep = 0.2 * instance.backgroundTop / (2 * segments);
 
   PlacedTips placed;
