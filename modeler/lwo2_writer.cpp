@@ -1,0 +1,328 @@
+#include "modeler/lwo2_writer.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <set>
+#include <vector>
+
+#include "modeler/atomic_file.h"
+#include "modeler/modeler_error.h"
+
+namespace gc::modeler {
+
+namespace {
+
+constexpr std::uint32_t kLargestIndex = 0xFFFFFF;   // what a 4-byte index can hold
+constexpr std::uint32_t kShortIndexLimit = 0xFF00;  // indices below take 2 bytes
+constexpr std::size_t kMostPolygonPoints = 1023;    // the 10 bits of a polygon's count
+constexpr const char* kDefaultSurface = "Default";
+
+// Big-endian output of the format's atomic types.
+class ByteWriter {
+ public:
+  void u1(std::uint8_t v) { bytes_.push_back(static_cast<char>(v)); }
+  void u2(std::uint16_t v) {
+    u1(static_cast<std::uint8_t>(v >> 8));
+    u1(static_cast<std::uint8_t>(v));
+  }
+  void u4(std::uint32_t v) {
+    u2(static_cast<std::uint16_t>(v >> 16));
+    u2(static_cast<std::uint16_t>(v));
+  }
+  void id4(std::uint32_t code) { u4(code); }
+  void f4(float v) { u4(std::bit_cast<std::uint32_t>(v)); }
+  void vec12(const std::array<float, 3>& v) {
+    for (float c : v) f4(c);
+  }
+  // S0: the characters, a null, and one more null when that makes it odd.
+  void s0(const std::string& s) {
+    bytes_ += s;
+    u1(0);
+    if (s.size() % 2 == 0) u1(0);
+  }
+  // VX: the variable-length index.
+  void vx(std::uint32_t index) {
+    if (index < kShortIndexLimit) {
+      u2(static_cast<std::uint16_t>(index));
+    } else {
+      u4(0xFF000000u | index);
+    }
+  }
+
+  // Starts a chunk with a 4-byte (IFF chunk) or 2-byte (sub-chunk) length,
+  // to be closed by end().
+  std::size_t begin(std::uint32_t code, bool shortLength = false) {
+    id4(code);
+    const std::size_t at = bytes_.size();
+    if (shortLength) {
+      u2(0);
+    } else {
+      u4(0);
+    }
+    return at;
+  }
+  // Fills in the length of the chunk begun at `at` and pads odd data with a
+  // null that the length does not count.
+  void end(std::size_t at, bool shortLength = false) {
+    const std::size_t start = at + (shortLength ? 2 : 4);
+    const std::size_t length = bytes_.size() - start;
+    if (shortLength) {
+      if (length > std::numeric_limits<std::uint16_t>::max()) throw ModelerError("a surface is too large for LWO2");
+      patch(at, 2, length);
+    } else {
+      if (length > std::numeric_limits<std::uint32_t>::max()) throw ModelerError("the object is too large for LWO2");
+      patch(at, 4, length);
+    }
+    if (length % 2 != 0) u1(0);
+  }
+
+  std::size_t size() const { return bytes_.size(); }
+  std::string take() { return std::move(bytes_); }
+
+ private:
+  void patch(std::size_t at, int width, std::size_t value) {
+    for (int k = 0; k < width; ++k) {
+      bytes_[at + static_cast<std::size_t>(k)] = static_cast<char>((value >> (8 * (width - 1 - k))) & 0xFF);
+    }
+  }
+
+  std::string bytes_;
+};
+
+constexpr std::uint32_t code(const char (&id)[5]) {
+  return (static_cast<std::uint32_t>(static_cast<unsigned char>(id[0])) << 24) |
+         (static_cast<std::uint32_t>(static_cast<unsigned char>(id[1])) << 16) |
+         (static_cast<std::uint32_t>(static_cast<unsigned char>(id[2])) << 8) |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(id[3]));
+}
+
+// The tag strings of the file: surfaces first, so that a surface's tag index
+// is its place among the surfaces, then every other tag value.
+struct TagTable {
+  std::vector<std::string> names;
+  std::vector<std::string> surfaces;
+
+  void add(const std::string& name) {
+    if (std::find(names.begin(), names.end(), name) != names.end()) return;
+    if (names.size() > std::numeric_limits<std::uint16_t>::max()) throw ModelerError("too many tags for LWO2");
+    names.push_back(name);
+  }
+
+  // The index of a name that add has seen.
+  std::uint16_t index(const std::string& name) const {
+    return static_cast<std::uint16_t>(std::find(names.begin(), names.end(), name) - names.begin());
+  }
+};
+
+const std::string& surfaceOf(const ForegroundPolygon& polygon) {
+  static const std::string fallback = kDefaultSurface;
+  return polygon.surface ? *polygon.surface : fallback;
+}
+
+TagTable collectTags(const ForegroundLayer& layer) {
+  TagTable table;
+  for (const ForegroundPolygon& polygon : layer.polygons) {
+    const std::string& surface = surfaceOf(polygon);
+    if (std::find(table.surfaces.begin(), table.surfaces.end(), surface) == table.surfaces.end()) {
+      table.surfaces.push_back(surface);
+      table.add(surface);
+    }
+  }
+  for (const ForegroundPolygon& polygon : layer.polygons) {
+    for (const auto& [type, value] : polygon.tags) table.add(value);
+  }
+  return table;
+}
+
+void checkIndex(std::size_t index, std::size_t count, const char* what) {
+  if (index >= count) {
+    throw ModelerError(std::string("a vertex map or polygon names ") + what + " " + std::to_string(index) +
+                       ", which does not exist");
+  }
+}
+
+// The values of an entry as the map's dimension asks: extra values dropped,
+// missing ones 0.
+void writeValues(ByteWriter& out, const std::vector<float>& values, int dimension) {
+  for (int k = 0; k < dimension; ++k) {
+    out.f4(static_cast<std::size_t>(k) < values.size() ? values[static_cast<std::size_t>(k)] : 0.0f);
+  }
+}
+
+void writeLayerHeader(ByteWriter& out) {
+  const std::size_t at = out.begin(code("LAYR"));
+  out.u2(0);  // layer number
+  out.u2(0);  // flags
+  out.vec12({0.0f, 0.0f, 0.0f});
+  out.s0("");
+  out.end(at);
+}
+
+void writePoints(ByteWriter& out, const ForegroundLayer& layer) {
+  std::array<float, 3> low{0.0f, 0.0f, 0.0f};
+  std::array<float, 3> high{0.0f, 0.0f, 0.0f};
+  std::size_t at = out.begin(code("PNTS"));
+  for (std::size_t i = 0; i < layer.points.size(); ++i) {
+    std::array<float, 3> p;
+    for (std::size_t k = 0; k < 3; ++k) {
+      p[k] = static_cast<float>(layer.points[i][k]);
+      low[k] = i == 0 ? p[k] : std::min(low[k], p[k]);
+      high[k] = i == 0 ? p[k] : std::max(high[k], p[k]);
+    }
+    out.vec12(p);
+  }
+  out.end(at);
+  at = out.begin(code("BBOX"));
+  out.vec12(low);
+  out.vec12(high);
+  out.end(at);
+}
+
+void writePointMaps(ByteWriter& out, const ForegroundLayer& layer) {
+  for (const VertexMap& map : layer.maps) {
+    const std::size_t at = out.begin(code("VMAP"));
+    out.id4(map.type);
+    out.u2(static_cast<std::uint16_t>(map.dimension));
+    out.s0(map.name);
+    for (const auto& [point, values] : map.points) {
+      checkIndex(static_cast<std::size_t>(point), layer.points.size(), "point");
+      out.vx(static_cast<std::uint32_t>(point));
+      writeValues(out, values, map.dimension);
+    }
+    out.end(at);
+  }
+}
+
+// One run of polygons of one type, [first, last): POLS, its tags and its
+// per-polygon map values.
+void writePolygonRun(ByteWriter& out, const ForegroundLayer& layer, const TagTable& tags, std::size_t first,
+                     std::size_t last) {
+  std::size_t at = out.begin(code("POLS"));
+  out.id4(layer.polygons[first].type);
+  for (std::size_t i = first; i < last; ++i) {
+    const ForegroundPolygon& polygon = layer.polygons[i];
+    if (polygon.points.size() > kMostPolygonPoints) {
+      throw ModelerError("polygon " + std::to_string(i) + " has " + std::to_string(polygon.points.size()) +
+                         " points; LWO2 stores at most 1023");
+    }
+    out.u2(static_cast<std::uint16_t>(polygon.points.size()));
+    for (int point : polygon.points) {
+      checkIndex(static_cast<std::size_t>(point), layer.points.size(), "point");
+      out.vx(static_cast<std::uint32_t>(point));
+    }
+  }
+  out.end(at);
+
+  at = out.begin(code("PTAG"));
+  out.id4(code("SURF"));
+  for (std::size_t i = first; i < last; ++i) {
+    out.vx(static_cast<std::uint32_t>(i - first));
+    out.u2(tags.index(surfaceOf(layer.polygons[i])));
+  }
+  out.end(at);
+
+  std::set<GCTypeCode> tagTypes;
+  for (std::size_t i = first; i < last; ++i) {
+    for (const auto& [type, value] : layer.polygons[i].tags) tagTypes.insert(type);
+  }
+  for (GCTypeCode type : tagTypes) {
+    at = out.begin(code("PTAG"));
+    out.id4(type);
+    for (std::size_t i = first; i < last; ++i) {
+      const auto found = layer.polygons[i].tags.find(type);
+      if (found == layer.polygons[i].tags.end()) continue;
+      out.vx(static_cast<std::uint32_t>(i - first));
+      out.u2(tags.index(found->second));
+    }
+    out.end(at);
+  }
+
+  for (const VertexMap& map : layer.maps) {
+    const auto begin = map.corners.lower_bound({static_cast<int>(first), std::numeric_limits<int>::min()});
+    const auto end = map.corners.lower_bound({static_cast<int>(last), std::numeric_limits<int>::min()});
+    if (begin == end) continue;
+    at = out.begin(code("VMAD"));
+    out.id4(map.type);
+    out.u2(static_cast<std::uint16_t>(map.dimension));
+    out.s0(map.name);
+    for (auto entry = begin; entry != end; ++entry) {
+      const auto [polygon, point] = entry->first;
+      checkIndex(static_cast<std::size_t>(point), layer.points.size(), "point");
+      out.vx(static_cast<std::uint32_t>(point));
+      out.vx(static_cast<std::uint32_t>(polygon) - static_cast<std::uint32_t>(first));
+      writeValues(out, entry->second, map.dimension);
+    }
+    out.end(at);
+  }
+}
+
+// The base colour of a surface: bark for trunks and roots, green for twigs,
+// light grey for any other. Distinct colours also keep readers that merge
+// equal materials from merging the surfaces.
+std::array<float, 3> surfaceColour(const std::string& name) {
+  if (name == "GC_trunk" || name == "GC_root") return {0.45f, 0.3f, 0.18f};
+  if (name == "GC_twig") return {0.35f, 0.5f, 0.2f};
+  return {0.78f, 0.78f, 0.78f};
+}
+
+// A plain surface: its name, no source, its base colour.
+void writeSurface(ByteWriter& out, const std::string& name) {
+  const std::size_t at = out.begin(code("SURF"));
+  out.s0(name);
+  out.s0("");
+  const std::size_t colour = out.begin(code("COLR"), true);
+  out.vec12(surfaceColour(name));
+  out.vx(0);  // no envelope
+  out.end(colour, true);
+  out.end(at);
+}
+
+}  // namespace
+
+std::string lwo2Bytes(const ForegroundLayer& layer) {
+  if (layer.points.size() > kLargestIndex) throw ModelerError("too many points for LWO2 (at most 16777215)");
+  if (layer.polygons.size() > kLargestIndex) throw ModelerError("too many polygons for LWO2 (at most 16777215)");
+  for (const VertexMap& map : layer.maps) {
+    for (const auto& [corner, values] : map.corners) {
+      checkIndex(static_cast<std::size_t>(corner.first), layer.polygons.size(), "polygon");
+    }
+  }
+
+  const TagTable tags = collectTags(layer);
+  ByteWriter out;
+  const std::size_t form = out.begin(code("FORM"));
+  out.id4(code("LWO2"));
+
+  std::size_t at = out.begin(code("TAGS"));
+  for (const std::string& name : tags.names) out.s0(name);
+  out.end(at);
+
+  writeLayerHeader(out);
+  writePoints(out, layer);
+  writePointMaps(out, layer);
+  for (std::size_t first = 0; first < layer.polygons.size();) {
+    std::size_t last = first + 1;
+    while (last < layer.polygons.size() && layer.polygons[last].type == layer.polygons[first].type) ++last;
+    writePolygonRun(out, layer, tags, first, last);
+    first = last;
+  }
+  for (const std::string& surface : tags.surfaces) writeSurface(out, surface);
+  out.end(form);
+  return out.take();
+}
+
+void writeLwo2(const std::filesystem::path& path, const ForegroundLayer& layer) {
+  std::string bytes;
+  try {
+    bytes = lwo2Bytes(layer);
+  } catch (const ModelerError& e) {
+    throw ModelerError(path.string() + ": " + e.what());
+  }
+  writeFileAtomically(path, bytes);
+}
+
+}  // namespace gc::modeler

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "modeler/foreground_layer.h"
+
+namespace gc::modeler {
+
+// The foreground layer as the host's native object file (IFF FORM LWO2).
+//
+// One layer: TAGS (the surface names in order of first use, then every other
+// tag value), LAYR, PNTS (single-precision points), BBOX, and one VMAP per
+// vertex map with its per-point values; then the polygons in creation order,
+// one POLS chunk per run of polygons of one type (FACE, PTCH, ...; two-point
+// skeleton links are FACE polygons of two points), each followed by its
+// PTAG SURF, one PTAG per further tag type (COLR, ...) and one VMAD per map
+// with per-polygon values inside the run, polygon indices counted within the
+// run; last a minimal SURF chunk per surface name. Polygons without a surface
+// go on "Default". Everything big-endian; strings null-terminated and padded
+// to even length; indices in the variable-length form (2 bytes below 0xFF00,
+// else 4 bytes with 0xFF in the top byte).
+//
+// Throws ModelerError when the layer cannot be stored: more than 0xFFFFFF
+// points or polygons, a polygon of more than 1023 points, or an index that
+// names no point or polygon.
+std::string lwo2Bytes(const ForegroundLayer& layer);
+
+// Writes lwo2Bytes(layer) to path atomically; errors name the path.
+void writeLwo2(const std::filesystem::path& path, const ForegroundLayer& layer);
+
+}  // namespace gc::modeler
