@@ -86,7 +86,10 @@ class ReferenceCases : public ::testing::TestWithParam<std::string> {
 
 TEST_P(ReferenceCases, CommandGrowsTheReferenceTree) {
   const fs::path dir = kVectors / GetParam();
-  const std::string crown = (kVectors / (GetParam().rfind("box-", 0) == 0 ? "crown-box.obj" : "crown-sphere.obj")).string();
+  // A case's own crown.obj, else the shared crown named by its first word.
+  fs::path crownFile = dir / "crown.obj";
+  if (!fs::exists(crownFile)) crownFile = kVectors / ("crown-" + GetParam().substr(0, GetParam().find('-')) + ".obj");
+  const std::string crown = crownFile.string();
   const fs::path layer = folder_ / "layer.json";
   const fs::path paths = folder_ / "paths.json";
   const std::vector<std::string> arguments = {"grovecraft", "grow", crown, "--params", (dir / "params.json").string(),

@@ -246,22 +246,24 @@ struct ReferenceCase {
   std::unique_ptr<FakeMesh> mesh = std::make_unique<FakeMesh>();
 };
 
-// Loads a case by its folder name; "sphere-…" cases grow on crown-sphere.obj,
-// "box-…" cases on crown-box.obj.
+// The crown of a case: its own crown.obj if the folder has one, else the
+// shared crown named by the case's first word ("sphere-…" grows on
+// crown-sphere.obj, "box-…" on crown-box.obj).
+inline std::filesystem::path referenceCrownFile(const std::string& caseName) {
+  const auto own = referenceCaseDir(caseName) / "crown.obj";
+  if (std::filesystem::exists(own)) return own;
+  const auto dash = caseName.find('-');
+  if (dash == std::string::npos) throw std::runtime_error(caseName + ": no crown for this case name");
+  return referenceVectorsDir() / ("crown-" + caseName.substr(0, dash) + ".obj");
+}
+
+// Loads a case by its folder name, with its crown.
 inline ReferenceCase loadReferenceCase(const std::string& caseName) {
   ReferenceCase c;
   c.name = caseName;
   const auto paramsFile = referenceCaseDir(caseName) / "params.json";
   applyParameters(readJsonFile(paramsFile), c.instance, paramsFile.string());
-  std::string crown;
-  if (caseName.starts_with("sphere-")) {
-    crown = "crown-sphere.obj";
-  } else if (caseName.starts_with("box-")) {
-    crown = "crown-box.obj";
-  } else {
-    throw std::runtime_error(caseName + ": no crown for this case name (expected \"sphere-\" or \"box-\")");
-  }
-  loadObjCrown(referenceVectorsDir() / crown, *c.mesh);
+  loadObjCrown(referenceCrownFile(caseName), *c.mesh);
   return c;
 }
 
