@@ -1,0 +1,313 @@
+#include "modeler/gltf_writer.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <optional>
+#include <sstream>
+#include <type_traits>
+#include <unordered_map>
+#include <vector>
+
+#include "modeler/atomic_file.h"
+#include "modeler/modeler_error.h"
+
+// The glTF library is compiled here, for writing only: no image codecs.
+#define TINYGLTF_IMPLEMENTATION
+#define TINYGLTF_NO_STB_IMAGE
+#define TINYGLTF_NO_STB_IMAGE_WRITE
+#define TINYGLTF_NO_EXTERNAL_IMAGE
+#include <tiny_gltf.h>
+
+namespace gc::modeler {
+
+namespace {
+
+using Uv = std::array<float, 2>;
+using Normal = std::array<double, 3>;
+
+constexpr const char* kBranchMap = "GC_branch";
+
+enum class Kind { kPoints, kLines, kTriangles };
+
+// One primitive being assembled: its vertices, each a layer point with the
+// texture value it has there, and its indices.
+struct Primitive {
+  std::optional<std::string> surface;
+  Kind kind = Kind::kTriangles;
+  std::vector<int> vertexPoints;
+  std::vector<Uv> vertexUvs;
+  std::vector<std::uint32_t> indices;
+  std::unordered_map<int, std::vector<std::uint32_t>> verticesOfPoint;
+  std::unordered_map<int, Normal> normalOfPoint;  // summed Newell normals
+
+  std::uint32_t vertex(int point, const Uv& uv) {
+    std::vector<std::uint32_t>& known = verticesOfPoint[point];
+    for (std::uint32_t v : known) {
+      const Uv& seen = vertexUvs[v];
+      if (std::bit_cast<std::uint32_t>(seen[0]) == std::bit_cast<std::uint32_t>(uv[0]) &&
+          std::bit_cast<std::uint32_t>(seen[1]) == std::bit_cast<std::uint32_t>(uv[1])) {
+        return v;
+      }
+    }
+    const auto v = static_cast<std::uint32_t>(vertexPoints.size());
+    vertexPoints.push_back(point);
+    vertexUvs.push_back(uv);
+    known.push_back(v);
+    return v;
+  }
+};
+
+Kind kindOf(std::size_t pointCount) {
+  if (pointCount == 1) return Kind::kPoints;
+  if (pointCount == 2) return Kind::kLines;
+  return Kind::kTriangles;
+}
+
+const VertexMap* branchMap(const ForegroundLayer& layer) {
+  for (const VertexMap& map : layer.maps) {
+    if (map.type == GC_VMAP_TXUV && map.name == kBranchMap) return &map;
+  }
+  return nullptr;
+}
+
+// The polygon's own value of the point, else the point's, else (0, 0).
+Uv uvOf(const VertexMap* map, int polygon, int point) {
+  if (map == nullptr) return {0.0f, 0.0f};
+  const std::vector<float>* values = nullptr;
+  if (const auto corner = map->corners.find({polygon, point}); corner != map->corners.end()) {
+    values = &corner->second;
+  } else if (const auto own = map->points.find(point); own != map->points.end()) {
+    values = &own->second;
+  }
+  if (values == nullptr) return {0.0f, 0.0f};
+  return {values->size() > 0 ? (*values)[0] : 0.0f, values->size() > 1 ? (*values)[1] : 0.0f};
+}
+
+Normal newellNormal(const ForegroundLayer& layer, const std::vector<int>& points) {
+  Normal n{0.0, 0.0, 0.0};
+  const std::size_t count = points.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    const auto& a = layer.points[static_cast<std::size_t>(points[i])];
+    const auto& b = layer.points[static_cast<std::size_t>(points[(i + 1) % count])];
+    n[0] += (a[1] - b[1]) * (a[2] + b[2]);
+    n[1] += (a[2] - b[2]) * (a[0] + b[0]);
+    n[2] += (a[0] - b[0]) * (a[1] + b[1]);
+  }
+  return n;
+}
+
+std::array<float, 3> unitNormal(const Normal& sum) {
+  const double length = std::sqrt(sum[0] * sum[0] + sum[1] * sum[1] + sum[2] * sum[2]);
+  if (!(length > 0.0) || !std::isfinite(length)) return {0.0f, 1.0f, 0.0f};
+  return {static_cast<float>(sum[0] / length), static_cast<float>(sum[1] / length),
+          static_cast<float>(sum[2] / length)};
+}
+
+void checkPoints(const ForegroundLayer& layer, std::size_t polygon) {
+  for (int point : layer.polygons[polygon].points) {
+    if (point < 0 || static_cast<std::size_t>(point) >= layer.points.size()) {
+      throw ModelerError("polygon " + std::to_string(polygon) + " names point " + std::to_string(point) +
+                         ", which the layer lacks");
+    }
+  }
+}
+
+// The layer's polygons as primitives, in the order their groups first appear.
+std::vector<Primitive> primitives(const ForegroundLayer& layer) {
+  const VertexMap* uvs = branchMap(layer);
+  std::vector<Primitive> list;
+  for (std::size_t p = 0; p < layer.polygons.size(); ++p) {
+    const ForegroundPolygon& polygon = layer.polygons[p];
+    if (polygon.points.empty()) continue;
+    checkPoints(layer, p);
+    const Kind kind = kindOf(polygon.points.size());
+    Primitive* primitive = nullptr;
+    for (Primitive& candidate : list) {
+      if (candidate.kind == kind && candidate.surface == polygon.surface) primitive = &candidate;
+    }
+    if (primitive == nullptr) {
+      primitive = &list.emplace_back();
+      primitive->surface = polygon.surface;
+      primitive->kind = kind;
+    }
+
+    const int polygonIndex = static_cast<int>(p);
+    std::vector<std::uint32_t> corners;
+    for (int point : polygon.points) {
+      const Uv uv = kind == Kind::kTriangles ? uvOf(uvs, polygonIndex, point) : Uv{0.0f, 0.0f};
+      corners.push_back(primitive->vertex(point, uv));
+    }
+    if (kind != Kind::kTriangles) {
+      primitive->indices.insert(primitive->indices.end(), corners.begin(), corners.end());
+      continue;
+    }
+    const Normal normal = newellNormal(layer, polygon.points);
+    for (int point : polygon.points) {
+      Normal& sum = primitive->normalOfPoint[point];
+      for (int k = 0; k < 3; ++k) sum[static_cast<std::size_t>(k)] += normal[static_cast<std::size_t>(k)];
+    }
+    for (std::size_t k = 1; k + 1 < corners.size(); ++k) {
+      primitive->indices.insert(primitive->indices.end(), {corners[0], corners[k], corners[k + 1]});
+    }
+  }
+  return list;
+}
+
+// The native object's surface colours (bark, green, light grey), in the
+// linear values glTF takes.
+std::vector<double> baseColour(const std::optional<std::string>& surface) {
+  if (surface == "GC_trunk" || surface == "GC_root") return {0.171, 0.073, 0.027, 1.0};
+  if (surface == "GC_twig") return {0.1, 0.214, 0.033, 1.0};
+  return {0.57, 0.57, 0.57, 1.0};
+}
+
+// Builds the model's buffer, views, accessors, materials and mesh.
+class ModelBuilder {
+ public:
+  explicit ModelBuilder(tinygltf::Model& model) : model_(model) { model_.buffers.emplace_back(); }
+
+  void add(const ForegroundLayer& layer, const Primitive& source, bool withUvs) {
+    tinygltf::Primitive primitive;
+    primitive.material = material(source.surface);
+    primitive.mode = source.kind == Kind::kPoints  ? TINYGLTF_MODE_POINTS
+                     : source.kind == Kind::kLines ? TINYGLTF_MODE_LINE
+                                                   : TINYGLTF_MODE_TRIANGLES;
+
+    std::vector<float> positions;
+    std::vector<double> low(3, std::numeric_limits<double>::infinity());
+    std::vector<double> high(3, -std::numeric_limits<double>::infinity());
+    for (int point : source.vertexPoints) {
+      for (std::size_t k = 0; k < 3; ++k) {
+        const float value = static_cast<float>(layer.points[static_cast<std::size_t>(point)][k]);
+        positions.push_back(value);
+        low[k] = std::min(low[k], static_cast<double>(value));
+        high[k] = std::max(high[k], static_cast<double>(value));
+      }
+    }
+    primitive.attributes["POSITION"] =
+        accessor(positions, TINYGLTF_TYPE_VEC3, TINYGLTF_TARGET_ARRAY_BUFFER, std::move(low), std::move(high));
+
+    if (source.kind == Kind::kTriangles) {
+      std::vector<float> normals;
+      for (int point : source.vertexPoints) {
+        for (float value : unitNormal(source.normalOfPoint.at(point))) normals.push_back(value);
+      }
+      primitive.attributes["NORMAL"] = accessor(normals, TINYGLTF_TYPE_VEC3, TINYGLTF_TARGET_ARRAY_BUFFER);
+      if (withUvs) {
+        std::vector<float> texture;
+        for (const Uv& uv : source.vertexUvs) {
+          texture.push_back(uv[0]);
+          texture.push_back(1.0f - uv[1]);
+        }
+        primitive.attributes["TEXCOORD_0"] = accessor(texture, TINYGLTF_TYPE_VEC2, TINYGLTF_TARGET_ARRAY_BUFFER);
+      }
+    }
+    primitive.indices = accessor(source.indices, TINYGLTF_TYPE_SCALAR, TINYGLTF_TARGET_ELEMENT_ARRAY_BUFFER);
+    mesh_.primitives.push_back(std::move(primitive));
+  }
+
+  void finish() {
+    tinygltf::Node node;
+    node.name = "Grovecraft tree";
+    if (!mesh_.primitives.empty()) {
+      mesh_.name = "Grovecraft tree";
+      model_.meshes.push_back(std::move(mesh_));
+      node.mesh = 0;
+    }
+    model_.nodes.push_back(std::move(node));
+    tinygltf::Scene scene;
+    scene.nodes.push_back(0);
+    model_.scenes.push_back(std::move(scene));
+    model_.defaultScene = 0;
+  }
+
+ private:
+  // A view of values appended to the buffer, and its accessor; every value
+  // is 4 bytes wide, so every view starts 4-byte aligned.
+  template <typename T>
+  int accessor(const std::vector<T>& values, int type, int target, std::vector<double> low = {},
+               std::vector<double> high = {}) {
+    static_assert(sizeof(T) == 4);
+    std::vector<unsigned char>& data = model_.buffers[0].data;
+    tinygltf::BufferView view;
+    view.buffer = 0;
+    view.byteOffset = data.size();
+    view.byteLength = values.size() * sizeof(T);
+    view.target = target;
+    data.resize(data.size() + view.byteLength);
+    std::memcpy(data.data() + view.byteOffset, values.data(), view.byteLength);
+    model_.bufferViews.push_back(view);
+
+    tinygltf::Accessor accessor;
+    accessor.bufferView = static_cast<int>(model_.bufferViews.size() - 1);
+    accessor.componentType =
+        std::is_same_v<T, float> ? TINYGLTF_COMPONENT_TYPE_FLOAT : TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT;
+    accessor.type = type;
+    const std::size_t width = type == TINYGLTF_TYPE_VEC3 ? 3 : type == TINYGLTF_TYPE_VEC2 ? 2 : 1;
+    accessor.count = values.size() / width;
+    accessor.minValues = std::move(low);
+    accessor.maxValues = std::move(high);
+    model_.accessors.push_back(std::move(accessor));
+    return static_cast<int>(model_.accessors.size() - 1);
+  }
+
+  int material(const std::optional<std::string>& surface) {
+    const std::string name = surface.value_or("Default");
+    if (const auto known = materials_.find(name); known != materials_.end()) return known->second;
+    tinygltf::Material material;
+    material.name = name;
+    material.pbrMetallicRoughness.baseColorFactor = baseColour(surface);
+    material.pbrMetallicRoughness.metallicFactor = 0.0;
+    material.pbrMetallicRoughness.roughnessFactor = 0.9;
+    model_.materials.push_back(std::move(material));
+    const int index = static_cast<int>(model_.materials.size() - 1);
+    materials_.emplace(name, index);
+    return index;
+  }
+
+  tinygltf::Model& model_;
+  tinygltf::Mesh mesh_;
+  std::unordered_map<std::string, int> materials_;
+};
+
+}  // namespace
+
+std::string glbBytes(const ForegroundLayer& layer) {
+  tinygltf::Model model;
+  model.asset.version = "2.0";
+  model.asset.generator = "Grovecraft 1.5";
+  ModelBuilder builder(model);
+  const bool withUvs = branchMap(layer) != nullptr;
+  for (const Primitive& primitive : primitives(layer)) builder.add(layer, primitive, withUvs);
+  builder.finish();
+  if (model.buffers[0].data.empty()) model.buffers.clear();
+
+  // The container's lengths are 32-bit: leave room for the header and JSON.
+  constexpr std::size_t kLargestBuffer = std::size_t{0xFFFFFFFFu} - (std::size_t{1} << 26);
+  if (!model.buffers.empty() && model.buffers[0].data.size() > kLargestBuffer) {
+    throw ModelerError("the tree is too large for a glTF binary file (4 GiB at most)");
+  }
+  std::ostringstream out;
+  tinygltf::TinyGLTF writer;
+  if (!writer.WriteGltfSceneToStream(&model, out, false, true)) {
+    throw ModelerError("the glTF binary file could not be composed");
+  }
+  return std::move(out).str();
+}
+
+void writeGlb(const std::filesystem::path& path, const ForegroundLayer& layer) {
+  std::string bytes;
+  try {
+    bytes = glbBytes(layer);
+  } catch (const ModelerError& e) {
+    throw ModelerError(path.string() + ": " + e.what());
+  }
+  writeFileAtomically(path, bytes);
+}
+
+}  // namespace gc::modeler

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "modeler/foreground_layer.h"
+
+namespace gc::modeler {
+
+// The foreground layer as binary glTF 2.0 (.glb): one scene, one node, one
+// mesh, in the layer's own frame (y up).
+//
+// Polygons are grouped into primitives by surface and kind, in the order each
+// group first appears: polygons of three or more points (FACE and PTCH alike)
+// as TRIANGLES, quads split along their first diagonal and larger polygons
+// into fans from their first point, keeping the layer's winding
+// (counter-clockwise seen from the side Newell's normal points to);
+// two-point polygons as LINES; one-point polygons as POINTS.
+//
+// A vertex is a point together with its "GC_branch" value in the polygon
+// (the polygon's own value where it has one, else the point's, else 0, 0),
+// so the points of a texture seam get one vertex per value. Attributes:
+// POSITION; for TRIANGLES also NORMAL, the point's unit-length sum of the
+// Newell normals of the primitive's faces that use it ((0, 1, 0) where they
+// cancel), and, when the layer has a "GC_branch" map, TEXCOORD_0 = (u, 1 − v)
+// (glTF counts v from the top of the image).
+//
+// One material per surface, named after it: bark brown for "GC_trunk" and
+// "GC_root", green for "GC_twig", grey for any other surface and for
+// polygons without one (material "Default").
+//
+// Throws ModelerError when a polygon names a point the layer lacks or the
+// file would exceed the format's 4 GiB.
+std::string glbBytes(const ForegroundLayer& layer);
+
+// Writes glbBytes(layer) to path atomically; errors name the path.
+void writeGlb(const std::filesystem::path& path, const ForegroundLayer& layer);
+
+}  // namespace gc::modeler
