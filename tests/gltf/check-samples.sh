@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Grows the skeleton and the Polygonal tree of every sample crown as binary
+# glTF, validates each file with the Khronos glTF validator and opens it with
+# assimp.
+#   check-samples.sh GROVECRAFT SAMPLES_DIR WORK_DIR
+# Exits 77 (skipped) when the validator is not installed (scripts/install-deps
+# installs it where npm exists).
+set -euo pipefail
+grovecraft=$1
+samples=$2
+work=$3
+here=$(cd "$(dirname "$0")" && pwd)
+
+if ! command -v node >/dev/null || [ ! -f "$here/node_modules/gltf-validator/package.json" ]; then
+  echo "skipped: the glTF validator is not installed (npm ci in tests/gltf)"
+  exit 77
+fi
+
+rm -rf "$work"
+mkdir -p "$work"
+files=()
+for crown in "$samples"/*.obj; do
+  name=$(basename "$crown" .obj)
+  for render in Skeleton Polygonal; do
+    out="$work/$name-$render.glb"
+    "$grovecraft" grow "$crown" --quiet --set renderType=$render -o "$out"
+    files+=("$out")
+  done
+done
+[ ${#files[@]} -ge 2 ] || { echo "no sample crowns in $samples"; exit 1; }
+
+node "$here/validate.mjs" "${files[@]}"
+
+for file in "${files[@]}"; do
+  report=$(assimp info "$file" 2>&1) || { echo "$report"; echo "$file: assimp cannot open it"; exit 1; }
+  grep -Eq '^Meshes: +[1-9]' <<<"$report" || { echo "$report"; echo "$file: assimp finds no mesh"; exit 1; }
+done
+echo "${#files[@]} files: valid glTF, opened by assimp"
