@@ -1,5 +1,6 @@
 #include "modeler/tool_session.h"
 
+#include "modeler/finite_check.h"
 #include "modeler/mesh_edit.h"
 #include "modeler/modeler_error.h"
 
@@ -76,6 +77,9 @@ BuildOutcome ToolSession::build() {
   }
   if (testAnswer() == GC_TEST_REJECT || failed) {
     if (outcome.error.empty()) outcome.error = "the tool discarded the build";
+  } else if (const auto problem = findNonFinite(fresh)) {
+    // Kept out of the layer: nothing downstream could write or repair it.
+    outcome.error = "the tool added a number that is not finite: " + *problem;
   } else {
     host_.foreground() = std::move(fresh);
     outcome.accepted = true;

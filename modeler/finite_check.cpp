@@ -1,0 +1,58 @@
+#include "modeler/finite_check.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <span>
+
+namespace gc::modeler {
+
+namespace {
+
+std::string number(double value) {
+  char text[32];
+  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+  return std::string(text, end);
+}
+
+template <class T>
+std::string tuple(std::span<const T> values) {
+  std::string text = "(";
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (i) text += ", ";
+    text += number(static_cast<double>(values[i]));
+  }
+  return text + ")";
+}
+
+template <class T>
+bool allFinite(std::span<const T> values) {
+  return std::all_of(values.begin(), values.end(), [](T v) { return std::isfinite(v); });
+}
+
+}  // namespace
+
+std::optional<std::string> findNonFinite(const ForegroundLayer& layer) {
+  for (std::size_t i = 0; i < layer.points.size(); ++i) {
+    const std::span<const double> p(layer.points[i]);
+    if (!allFinite(p)) return "point " + std::to_string(i) + " is " + tuple(p);
+  }
+  for (const VertexMap& map : layer.maps) {
+    for (const auto& [point, value] : map.points) {
+      const std::span<const float> v(value);
+      if (!allFinite(v)) {
+        return "vertex map \"" + map.name + "\" holds " + tuple(v) + " at point " + std::to_string(point);
+      }
+    }
+    for (const auto& [corner, value] : map.corners) {
+      const std::span<const float> v(value);
+      if (!allFinite(v)) {
+        return "vertex map \"" + map.name + "\" holds " + tuple(v) + " at point " + std::to_string(corner.second) +
+               " of polygon " + std::to_string(corner.first);
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace gc::modeler
