@@ -82,7 +82,12 @@ double realText(const ParameterField& field, std::string_view text) {
   const std::string_view unit = digits.substr(static_cast<std::size_t>(end - digits.data()));
   if (unit.empty()) return value;
   if (field.kind == ParameterKind::kPercent && unit == "%") return value / 100.0;
-  if (field.kind == ParameterKind::kAngle && unit == "deg") return value * std::numbers::pi / 180.0;
+  if (field.kind == ParameterKind::kAngle && unit == "deg") {
+    // Degrees near the largest double overflow on the way to radians.
+    const double radians = value * std::numbers::pi / 180.0;
+    if (!std::isfinite(radians)) fail(field, "value '" + std::string(text) + "' is out of range");
+    return radians;
+  }
   const char* takes = field.kind == ParameterKind::kPercent ? "a percent takes a fraction or a number with '%'"
                       : field.kind == ParameterKind::kAngle ? "an angle takes radians or a number with 'deg'"
                                                             : "this value takes a plain number";

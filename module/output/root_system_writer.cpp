@@ -57,7 +57,8 @@ SocketPair writeSocketPair(const OutputContext& context, host::MeshEdit& mesh, i
 // quadrant of the one before: +x −z, then −x −z, −x +z, +x +z. The fourth
 // bound is n + 1. A sweep below a full turn changes quadrant at most three
 // times; a direction that rounding pushes past the last quadrant is ignored.
-void findQuadrantBounds(OutputContext& context) {
+// Returns how many changes of quadrant were recorded.
+int findQuadrantBounds(OutputContext& context) {
   static constexpr std::array<std::array<double, 2>, 4> kSigns{{{1, -1}, {-1, -1}, {-1, 1}, {1, 1}}};
   const int n = context.numberOfRoots;
   int count = 0;
@@ -70,6 +71,7 @@ void findQuadrantBounds(OutputContext& context) {
     }
   }
   context.quadrantBounds[3] = n + 1;
+  return count;
 }
 
 }  // namespace
@@ -102,7 +104,10 @@ void writeRootSystem(OutputContext& context, host::MeshEdit& mesh, bool subdivid
     writeRootChain(context, mesh, socketRing, entry->root.get(), subdivide, rootFrame, 0.0, offset, turn);
   }
 
-  findQuadrantBounds(context);
+  // A ring that does not start at +x and sweep through all four quadrants
+  // (its socket radius is 0 or negative: trunk and tip thicknesses of 0 or
+  // below) has no junction to close; its bounds would index past the sockets.
+  if (findQuadrantBounds(context) < 3 || context.quadrantBounds[0] < 1) return;
   const auto& bounds = context.quadrantBounds;
   auto upper = [&](int l) { return sockets[static_cast<std::size_t>(l == n ? 0 : l)].upper; };
   auto polygon = [&](std::span<const GCPointID> points) {

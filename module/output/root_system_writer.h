@@ -23,7 +23,8 @@ namespace gc {
 //
 // Writes nothing when trunkBottomRing is null, when the context holds no root
 // system, or when numberOfRoots is below kMinimumRootCount (the junction has
-// no sound shape then).
+// no sound shape then). Leaves out the junction when the socket ring does not
+// run through the four quadrants from +x (a socket radius of 0 or below).
 void writeRootSystem(OutputContext& context, host::MeshEdit& mesh, bool subdivide, const TubeRing* trunkBottomRing,
                      const Vec3& offset, double turn);
 
