@@ -1,0 +1,45 @@
+// Fuzz target: crown bytes as an LWO file through the assimp path of the
+// crown reader. The reader takes a path, so each input is written to a
+// temporary file first. A bad crown must be refused with a ModelerError.
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+
+#include "fuzz/support/crown_check.h"
+#include "modeler/crown_reader.h"
+#include "modeler/modeler_error.h"
+
+namespace {
+
+const std::filesystem::path& inputFile() {
+  static const std::filesystem::path path =
+      std::filesystem::temp_directory_path() / ("gc-fuzz-crown-" + std::to_string(::getpid()) + ".lwo");
+  return path;
+}
+
+// Removes the temporary file when the program ends.
+struct InputFileCleanup {
+  ~InputFileCleanup() {
+    std::error_code ignored;
+    std::filesystem::remove(inputFile(), ignored);
+  }
+} cleanup;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  {
+    std::ofstream out(inputFile(), std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    if (!out) gc::fuzz::fault("the fuzz input cannot be written to " + inputFile().string());
+  }
+  try {
+    gc::fuzz::checkCrown(gc::modeler::readCrown(inputFile()));
+  } catch (const gc::modeler::ModelerError&) {
+    // A refused crown is the reader doing its job.
+  }
+  return 0;
+}
