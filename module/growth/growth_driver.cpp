@@ -10,6 +10,7 @@
 #include "growth/branch_record.h"
 #include "growth/growth_settings.h"
 #include "growth/polygon_measures.h"
+#include "growth/search_index.h"
 #include "growth/source_polygon.h"
 #include "growth/tip_distribution.h"
 #include "growth/trunk_growth.h"
@@ -33,12 +34,15 @@ void growAll(std::span<BranchRecord> records, ToolInstance& instance, ToolInstan
   // A negative trunk count grows no trunk; every record is a branch.
   settings.trunks = std::min(instance.trunks, settings.branches);
   const int trunks = std::max(settings.trunks, 0);
+  GrowthSearch search(records, settings);
   for (int i = 0; i < trunks; ++i) {
     growTrunk(records[i], settings, generator);
     axisPullFactor() = 0.75;
   }
+  search.finished(trunks);
   for (int i = trunks; i < settings.branches; ++i) {
     growBranch(records, i, settings, generator);
+    search.finished(i + 1);
     if (monitor) monitor->step(1);
   }
 }

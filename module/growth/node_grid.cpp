@@ -1,0 +1,127 @@
+#include "growth/node_grid.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace gc {
+
+namespace {
+
+// Every coordinate inside the block, measured in cells from the block's
+// corner, stays below 2^24 (see layOut), so the rounding in (v − origin) /
+// cellSize moves a node or a search limit by less than 2^-20 of a cell. The
+// search ranges reach this much further on each side.
+constexpr double kMargin = 1.0 / 1024;
+constexpr double kLimit = 16777216.0;  // 2^24 cells
+constexpr std::size_t kFewAside = 256;
+
+double component(const Vec3& p, int axis) { return axis == 0 ? p.x : axis == 1 ? p.y : p.z; }
+
+bool isFiniteBox(const NodeBox& box) { return isFinite(box.low) && isFinite(box.high); }
+
+}  // namespace
+
+NodeGrid::NodeGrid(const NodeBox& expected, double cellSize, std::size_t cellBudget)
+    : cellBudget_(std::max<std::size_t>(cellBudget, 1)) {
+  layOut(expected, cellSize);
+}
+
+void NodeGrid::layOut(const NodeBox& region, double cellSize) {
+  cellSize_ = 0.0;
+  grid_.clear();
+  if (!isFiniteBox(region) || !std::isfinite(cellSize) || !(cellSize > 1e-100)) return;
+  const Vec3 extent = region.high - region.low;
+  // Cells no smaller than the budget allows.
+  const double volume = (extent.x + cellSize) * (extent.y + cellSize) * (extent.z + cellSize);
+  const double least = std::cbrt(volume / static_cast<double>(cellBudget_));
+  double size = std::max(cellSize, least);
+  std::int64_t cells[3];
+  for (;;) {
+    double total = 1;
+    for (int axis = 0; axis < 3; ++axis) {
+      const double along = std::floor(component(extent, axis) / size) + 1;
+      cells[axis] = static_cast<std::int64_t>(std::min(along, kLimit));
+      total = total * along;
+    }
+    if (total <= static_cast<double>(cellBudget_)) break;
+    size = size * 1.25;
+  }
+  const double origin[3] = {region.low.x, region.low.y, region.low.z};
+  for (int axis = 0; axis < 3; ++axis) {
+    // The block's corner must be small in cells too, or positions would
+    // round by whole cells.
+    if (!(std::fabs(origin[axis]) / size < kLimit)) return;
+  }
+  cellSize_ = size;
+  for (int axis = 0; axis < 3; ++axis) {
+    origin_[axis] = origin[axis];
+    cells_[axis] = cells[axis];
+  }
+  grid_.resize(static_cast<std::size_t>(cells_[0] * cells_[1] * cells_[2]));
+}
+
+bool NodeGrid::cellAlong(double v, int axis, std::int64_t& cell) const {
+  const double scaled = std::floor((v - origin_[axis]) / cellSize_);
+  if (!(scaled >= 0 && scaled < static_cast<double>(cells_[axis]))) return false;
+  cell = static_cast<std::int64_t>(scaled);
+  return true;
+}
+
+bool NodeGrid::place(const IndexedNode& node) {
+  if (grid_.empty()) return false;
+  std::int64_t x = 0;
+  std::int64_t y = 0;
+  std::int64_t z = 0;
+  if (!cellAlong(node.position.x, 0, x) || !cellAlong(node.position.y, 1, y) || !cellAlong(node.position.z, 2, z)) {
+    return false;
+  }
+  Cell& cell = grid_[static_cast<std::size_t>((x * cells_[1] + y) * cells_[2] + z)];
+  include(cell.box, node.position);
+  cell.nodes.push_back(node);
+  return true;
+}
+
+void NodeGrid::add(const IndexedNode& node) {
+  ++count_;
+  if (!isFinite(node.position)) {
+    unbounded_.push_back(node);
+    return;
+  }
+  if (place(node)) return;
+  outside_.push_back(node);
+  if (growable_ && cellSize_ > 0 && outside_.size() > std::max(kFewAside, count_ / 8)) grow();
+}
+
+void NodeGrid::grow() {
+  std::vector<IndexedNode> all;
+  all.reserve(count_);
+  NodeBox region;
+  for (const Cell& cell : grid_) {
+    for (const IndexedNode& node : cell.nodes) all.push_back(node);
+  }
+  for (const IndexedNode& node : outside_) all.push_back(node);
+  for (const IndexedNode& node : all) include(region, node.position);
+  // Room around the nodes for the ones still to come.
+  const Vec3 room = (region.high - region.low) * 0.1;
+  region.low = region.low - room;
+  region.high = region.high + room;
+  layOut(region, cellSize_);
+  outside_.clear();
+  for (const IndexedNode& node : all) {
+    if (!place(node)) outside_.push_back(node);
+  }
+  growable_ = outside_.empty();
+}
+
+void NodeGrid::rangeAlong(double v, double bound, int axis, std::int64_t& low, std::int64_t& high) const {
+  const double lowCell = (v - bound - origin_[axis]) / cellSize_;
+  const double highCell = (v + bound - origin_[axis]) / cellSize_;
+  low = 0;
+  high = cells_[axis] - 1;
+  // Far away or not finite: every cell along the axis.
+  if (!(std::fabs(lowCell) < kLimit && std::fabs(highCell) < kLimit)) return;
+  low = std::max<std::int64_t>(low, static_cast<std::int64_t>(std::floor(lowCell - kMargin)));
+  high = std::min<std::int64_t>(high, static_cast<std::int64_t>(std::floor(highCell + kMargin)));
+}
+
+}  // namespace gc
