@@ -6,6 +6,7 @@
 
 #include "cli/grow_command.h"
 #include "cli/parameter_table.h"
+#include "cli/studio_command.h"
 
 namespace gc::cli {
 
@@ -49,12 +50,20 @@ int runCommandLine(int argc, const char* const* argv, const GCModuleDescriptor* 
   grow->add_option("--module", options.modulePath, "Load the tool from this module file instead");
   grow->footer(fieldList());
 
+  StudioOptions studioOptions;
+  CLI::App* studio = app.add_subcommand("studio", "Serve the tool's panel and the growing tree to a local web browser.");
+  studio->add_option("crowns", studioOptions.crowns, "Crown files, one background layer each")->required();
+  studio->add_option("--port", studioOptions.port, "Port on 127.0.0.1 (0 picks a free one)")
+      ->check(CLI::Range(0, 65535));
+  studio->add_option("--module", studioOptions.modulePath, "Load the tool from this module file instead");
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     const int status = app.exit(e, out, err);
     return status == 0 ? kExitOk : kExitBadInput;
   }
+  if (studio->parsed()) return runStudio(studioOptions, builtIn, out, err);
   return runGrow(options, builtIn, err);
 }
 

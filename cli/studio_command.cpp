@@ -1,0 +1,62 @@
+#include "cli/studio_command.h"
+
+#include <pthread.h>
+#include <signal.h>
+
+#include <thread>
+
+#include "cli/grow_command.h"
+#include "cli/studio_server.h"
+#include "cli/studio_static_files.h"
+#include "modeler/modeler_error.h"
+
+namespace gc::cli {
+
+namespace {
+
+// Blocks SIGINT and SIGTERM in every thread started from here on, so that
+// only the waiting thread below receives them.
+sigset_t blockStopSignals() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  return signals;
+}
+
+}  // namespace
+
+int runStudio(const StudioOptions& options, const GCModuleDescriptor* builtIn, std::ostream& out,
+              std::ostream& err) {
+  const sigset_t signals = blockStopSignals();
+  try {
+    StudioSessionOptions session{options.crowns, options.modulePath};
+    const std::filesystem::path folder =
+        options.staticFolder.empty() ? defaultStudioFolder() : std::filesystem::path(options.staticFolder);
+    StudioServer server(session, builtIn, folder, err);
+    const int port = server.bind(options.port);
+    out << "Grovecraft Studio: http://127.0.0.1:" << port << "/" << std::endl;
+
+    std::thread stopper([&server, signals] {
+      int received = 0;
+      sigwait(&signals, &received);
+      server.stop();
+    });
+    const bool served = server.listen();
+    // listen() can also end without a signal (the socket failed): wake the
+    // stopper so that it can be joined.
+    if (!served) pthread_kill(stopper.native_handle(), SIGTERM);
+    stopper.join();
+    if (!served) {
+      err << "grovecraft: the studio's server stopped unexpectedly\n";
+      return kExitBuildFailed;
+    }
+    return kExitOk;
+  } catch (const modeler::ModelerError& e) {
+    err << "grovecraft: " << e.what() << '\n';
+    return kExitBadInput;
+  }
+}
+
+}  // namespace gc::cli

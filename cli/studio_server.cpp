@@ -1,0 +1,221 @@
+#include "cli/studio_server.h"
+
+#include <httplib.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "cli/studio_static_files.h"
+#include "cli/studio_worker.h"
+#include "modeler/modeler_error.h"
+
+namespace gc::cli {
+
+namespace {
+
+using modeler::ModelerError;
+
+// With a charset parameter, which also keeps the library from compressing
+// the body: its brotli runs at the slowest quality, costing seconds on a
+// large tree for nothing on the loopback.
+constexpr const char* kJson = "application/json; charset=utf-8";
+constexpr std::size_t kLargestBody = 64 * 1024;
+
+void answerError(httplib::Response& response, int status, const std::string& message) {
+  response.status = status;
+  response.set_content(nlohmann::json{{"error", message}}.dump(), kJson);
+}
+
+std::string fileBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw ModelerError(path.string() + ": cannot be read");
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// The header is sent by a browser, an upper-case "Application/JSON; charset"
+// included.
+bool isJsonBody(const httplib::Request& request) {
+  std::string type = request.get_header_value("Content-Type");
+  for (char& c : type) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string_view bare = std::string_view(type).substr(0, type.find(';'));
+  return bare == "application/json";
+}
+
+nlohmann::json parsedBody(const httplib::Request& request) {
+  if (request.body.empty()) return nlohmann::json::object();
+  try {
+    return nlohmann::json::parse(request.body);
+  } catch (const nlohmann::json::exception&) {
+    throw StudioRequestError(400, "the request body is not valid JSON");
+  }
+}
+
+std::size_t presetIndex(const httplib::Request& request) {
+  const std::string digits = request.matches[1];
+  if (digits.size() > 9) throw StudioRequestError(404, "no preset " + digits);
+  return static_cast<std::size_t>(std::stoul(digits));
+}
+
+}  // namespace
+
+struct StudioServer::State {
+  StudioProgress progress;
+  StudioWorker worker;
+  std::unique_ptr<StudioSession> session;
+  StaticFiles files;
+  httplib::Server http;
+  int port = 0;
+
+  State(const StudioSessionOptions& options, const GCModuleDescriptor* builtIn,
+        const std::filesystem::path& staticFolder, std::ostream& messages)
+      : files(staticFolder) {
+    files.check();
+    session = worker.run([&] { return std::make_unique<StudioSession>(options, builtIn, messages, progress); });
+    routes();
+  }
+
+  ~State() {
+    http.stop();
+    worker.run([this] { session.reset(); });
+  }
+
+  bool ownHost(const std::string& host) const {
+    const std::string port_ = ":" + std::to_string(port);
+    return host == "127.0.0.1" + port_ || host == "localhost" + port_;
+  }
+
+  bool ownOrigin(const std::string& origin) const {
+    const std::string port_ = ":" + std::to_string(port);
+    return origin == "http://127.0.0.1" + port_ || origin == "http://localhost" + port_;
+  }
+
+  // Runs a session call on the worker and answers with its JSON text or a
+  // refusal.
+  template <class Call>
+  void answer(httplib::Response& response, Call call, const char* contentType = kJson) {
+    try {
+      response.set_content(worker.run(call), contentType);
+    } catch (const StudioRequestError& e) {
+      answerError(response, e.status, e.what());
+    } catch (const ModelerError& e) {
+      answerError(response, 500, e.what());
+    }
+  }
+
+  // A change: checked as a request of the studio's own page, then applied
+  // on the worker, answered with the new state.
+  template <class Change>
+  void change(const httplib::Request& request, httplib::Response& response, Change apply) {
+    const std::string origin = request.get_header_value("Origin");
+    if (request.has_header("Origin") && !ownOrigin(origin)) {
+      answerError(response, 403, "requests from " + origin + " are not accepted");
+      return;
+    }
+    if (!isJsonBody(request)) {
+      answerError(response, 415, "a change takes a JSON body (Content-Type: application/json)");
+      return;
+    }
+    answer(response, [&] {
+      apply(parsedBody(request));
+      return session->state().dump();
+    });
+  }
+
+  void routes() {
+    http.set_payload_max_length(kLargestBody);
+    http.set_default_headers({{"X-Content-Type-Options", "nosniff"},
+                              {"X-Frame-Options", "DENY"},
+                              {"Referrer-Policy", "no-referrer"},
+                              {"Cache-Control", "no-store"},
+                              {"Content-Security-Policy",
+                               "default-src 'self'; script-src 'self' 'unsafe-inline'; style-src 'self'; "
+                               "img-src 'self' data: blob:; connect-src 'self'; frame-ancestors 'none'; "
+                               "base-uri 'none'; form-action 'none'"}});
+    http.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
+      if (ownHost(request.get_header_value("Host"))) return httplib::Server::HandlerResponse::Unhandled;
+      answerError(response, 403, "this server answers only to its own address (127.0.0.1:" + std::to_string(port) +
+                                     " or localhost:" + std::to_string(port) + ")");
+      return httplib::Server::HandlerResponse::Handled;
+    });
+    http.set_exception_handler([](const httplib::Request&, httplib::Response& response, std::exception_ptr) {
+      answerError(response, 500, "the studio failed to answer");
+    });
+
+    http.Get("/api/panel", [this](const httplib::Request&, httplib::Response& response) {
+      answer(response, [this] { return session->panel().dump(); });
+    });
+    http.Get("/api/state", [this](const httplib::Request&, httplib::Response& response) {
+      answer(response, [this] { return session->state().dump(); });
+    });
+    http.Get("/api/progress", [this](const httplib::Request&, httplib::Response& response) {
+      response.set_content(progress.snapshot().dump(), kJson);
+    });
+    http.Get("/api/tree", [this](const httplib::Request&, httplib::Response& response) {
+      answer(response, [this] { return session->treeScene(); });
+    });
+    http.Get("/api/crown", [this](const httplib::Request&, httplib::Response& response) {
+      answer(response, [this] { return session->crownScene(); });
+    });
+    http.Get(R"(/api/download/tree\.(\w+))", [this](const httplib::Request& request, httplib::Response& response) {
+      const std::string format = request.matches[1];
+      answer(response, [this, format] { return session->download(format); }, "application/octet-stream");
+      if (response.status < 300) {
+        response.set_header("Content-Disposition", "attachment; filename=\"tree." + format + "\"");
+      }
+    });
+    http.Get(R"(/api/presets/(\d+)/thumbnail\.png)", [this](const httplib::Request& request,
+                                                            httplib::Response& response) {
+      answer(response, [this, &request] { return session->presetThumbnail(presetIndex(request)); }, "image/png");
+    });
+
+    http.Post("/api/edit", [this](const httplib::Request& request, httplib::Response& response) {
+      change(request, response, [this](const nlohmann::json& body) { session->edit(body); });
+    });
+    http.Post("/api/rebuild", [this](const httplib::Request& request, httplib::Response& response) {
+      change(request, response, [this](const nlohmann::json&) { session->rebuild(); });
+    });
+    http.Post("/api/press", [this](const httplib::Request& request, httplib::Response& response) {
+      change(request, response, [this](const nlohmann::json& body) { session->press(body); });
+    });
+    http.Post(R"(/api/presets/(\d+)/load)", [this](const httplib::Request& request, httplib::Response& response) {
+      change(request, response, [this, &request](const nlohmann::json&) { session->loadPreset(presetIndex(request)); });
+    });
+
+    // Everything else is one of the page's files or nothing.
+    http.Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
+      const std::optional<StaticFile> file = files.find(request.path);
+      if (!file) {
+        answerError(response, 404, "not found");
+        return;
+      }
+      try {
+        response.set_content(fileBytes(file->path), file->contentType.c_str());
+      } catch (const ModelerError& e) {
+        answerError(response, 500, e.what());
+      }
+    });
+  }
+};
+
+StudioServer::StudioServer(const StudioSessionOptions& options, const GCModuleDescriptor* builtIn,
+                           const std::filesystem::path& staticFolder, std::ostream& messages)
+    : state_(std::make_unique<State>(options, builtIn, staticFolder, messages)) {}
+
+StudioServer::~StudioServer() = default;
+
+int StudioServer::bind(int port) {
+  if (port < 0 || port > 65535) throw ModelerError("port " + std::to_string(port) + " is not a TCP port");
+  const int bound = port == 0 ? state_->http.bind_to_any_port("127.0.0.1")
+                              : (state_->http.bind_to_port("127.0.0.1", port) ? port : -1);
+  if (bound <= 0) throw ModelerError("cannot listen on 127.0.0.1:" + std::to_string(port) + " (is it in use?)");
+  state_->port = bound;
+  return bound;
+}
+
+bool StudioServer::listen() { return state_->http.listen_after_bind(); }
+
+void StudioServer::stop() { state_->http.stop(); }
+
+}  // namespace gc::cli

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <ostream>
+
+#include "cli/studio_session.h"
+#include "module/host/plugin_interface.h"
+
+namespace gc::cli {
+
+// StudioServer: the studio's web server on the loopback address.
+//
+// Construction starts the worker thread and, on it, the studio session
+// (reading the crowns and building the first tree). bind() takes the port on
+// 127.0.0.1; listen() answers requests until stop(). Routes:
+//   GET  /, /studio.js, ...            the page's fixed files (StaticFiles)
+//   GET  /api/panel                    the panel's layout
+//   GET  /api/state                    values, enable states, build, presets, messages
+//   GET  /api/progress                 the running build's progress (answered at once)
+//   GET  /api/tree, /api/crown         the 3D view's data
+//   GET  /api/download/tree.obj|.lwo|.glb  the tree as a file
+//   GET  /api/presets/N/thumbnail.png  a preset's picture
+//   POST /api/edit, /api/rebuild, /api/press, /api/presets/N/load
+// Every POST answers with the new state. Requests whose Host header is not
+// this server's own address (127.0.0.1:PORT or localhost:PORT) get 403, so
+// that a page on another name that resolves here cannot drive the tool. A
+// POST must carry a JSON body (Content-Type application/json) and, when the
+// browser sends an Origin, come from the studio's own page. Refused requests
+// get a JSON body {"error": "..."} and change nothing. No cross-origin
+// headers are sent. Every call into the session runs on the worker thread,
+// one at a time.
+class StudioServer {
+ public:
+  // Throws modeler::ModelerError when the session cannot start or a static
+  // file is missing.
+  StudioServer(const StudioSessionOptions& options, const GCModuleDescriptor* builtIn,
+               const std::filesystem::path& staticFolder, std::ostream& messages);
+  StudioServer(const StudioServer&) = delete;
+  StudioServer& operator=(const StudioServer&) = delete;
+  ~StudioServer();
+
+  // Binds 127.0.0.1:port (0 picks a free port) and returns the port. Throws
+  // modeler::ModelerError when the port cannot be had.
+  int bind(int port);
+  // Serves until stop(); false when the server could not run.
+  bool listen();
+  // Ends listen(); safe from any thread.
+  void stop();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace gc::cli

@@ -1,0 +1,186 @@
+#include "cli/studio_session.h"
+
+#include <chrono>
+
+#include "cli/parameter_table.h"
+#include "cli/parameter_value.h"
+#include "cli/studio_panel.h"
+#include "cli/studio_scene.h"
+#include "modeler/crown_reader.h"
+#include "modeler/gltf_writer.h"
+#include "modeler/lwo2_writer.h"
+#include "modeler/modeler_error.h"
+#include "modeler/obj_writer.h"
+#include "modeler/png_writer.h"
+
+namespace gc::cli {
+
+namespace {
+
+using modeler::ControlId;
+using modeler::ModelerError;
+
+constexpr ControlId kRefreshControl = 32800;
+
+modeler::LoadedModule takeUpModule(const StudioSessionOptions& options, const GCModuleDescriptor* builtIn) {
+  if (!options.modulePath.empty()) return modeler::LoadedModule::open(options.modulePath);
+  if (!builtIn) throw ModelerError("no module to load (give --module FILE.p)");
+  return modeler::LoadedModule::attach(builtIn, "the built-in module");
+}
+
+[[noreturn]] void refuse(const std::string& message) { throw StudioRequestError(400, message); }
+
+// The parameter a request names by "id" or "field".
+const ParameterField& requestedField(const nlohmann::json& request) {
+  if (!request.is_object()) refuse("expects a JSON object");
+  const bool byId = request.contains("id");
+  if (byId == request.contains("field")) refuse("give either \"id\" or \"field\"");
+  if (byId) {
+    const nlohmann::json& id = request["id"];
+    if (!id.is_number_integer()) refuse("\"id\" must be a control ID");
+    for (const ParameterField& field : parameterFields()) {
+      if (id.is_number_unsigned() && field.controlId == id.get<std::uint64_t>()) return field;
+    }
+    refuse("control " + id.dump() + " takes no value");
+  }
+  const nlohmann::json& name = request["field"];
+  if (!name.is_string()) refuse("\"field\" must be a field name");
+  try {
+    return parameterNamed(name.get<std::string>());
+  } catch (const ModelerError& e) {
+    refuse(e.what());
+  }
+}
+
+const char* kindText(modeler::InfoMessage::Kind kind) {
+  switch (kind) {
+    case modeler::InfoMessage::Kind::kError:
+      return "error";
+    case modeler::InfoMessage::Kind::kWarning:
+      return "warning";
+    default:
+      return "info";
+  }
+}
+
+}  // namespace
+
+StudioSession::StudioSession(const StudioSessionOptions& options, const GCModuleDescriptor* builtIn,
+                             std::ostream& messages, StudioProgress& progress)
+    : progress_(progress), module_(takeUpModule(options, builtIn)) {
+  std::vector<modeler::BackgroundLayer> layers;
+  for (const std::string& crown : options.crowns) layers.push_back(modeler::readCrown(crown));
+  host_ = std::make_unique<modeler::Host>(modeler::HostOutput{&messages, &progress.stream(), true});
+  host_->background() = std::move(layers);
+  tool_ = std::make_unique<modeler::ToolSession>(*host_, module_);
+  if (!tool_->hasPanel()) throw ModelerError(module_.name() + ": the tool has no panel");
+  rebuild();
+}
+
+StudioSession::~StudioSession() {
+  if (tool_) tool_->close();
+}
+
+nlohmann::ordered_json StudioSession::panel() const { return panelDescription(tool_->panel()); }
+
+nlohmann::ordered_json StudioSession::state() {
+  nlohmann::ordered_json build = {{"count", tool_->buildCount()},
+                                  {"accepted", tool_->lastBuild() && tool_->lastBuild()->accepted},
+                                  {"error", tool_->lastBuild() ? tool_->lastBuild()->error : ""},
+                                  {"milliseconds", lastBuildMilliseconds_}};
+  nlohmann::ordered_json presets = nlohmann::ordered_json::array();
+  const std::vector<modeler::Preset>& shelf = host_->shelf().presets();
+  for (std::size_t k = 0; k < shelf.size(); ++k) {
+    presets.push_back({{"index", k}, {"name", shelf[k].name}, {"thumbnail", shelf[k].image.has_value()}});
+  }
+  nlohmann::ordered_json messages = nlohmann::ordered_json::array();
+  const std::vector<modeler::InfoMessage>& shown = host_->messages().shown();
+  for (; messagesReported_ < shown.size(); ++messagesReported_) {
+    const modeler::InfoMessage& message = shown[messagesReported_];
+    nlohmann::ordered_json lines = {message.line1};
+    if (!message.line2.empty()) lines.push_back(message.line2);
+    messages.push_back({{"kind", kindText(message.kind)}, {"lines", lines}});
+  }
+  const modeler::ShelfClient* client = host_->shelf().newestClient();
+  return {{"panel", panelState(tool_->panel())},
+          {"build", build},
+          {"shelfOpen", client && client->open},
+          {"presets", presets},
+          {"messages", messages}};
+}
+
+void StudioSession::edit(const nlohmann::json& request) {
+  const ParameterField& field = requestedField(request);
+  if (!request.contains("value")) refuse(std::string(field.name) + ": no \"value\" given");
+  modeler::PanelNumber value;
+  try {
+    value = parameterValue(field, nlohmann::ordered_json(request["value"]));
+  } catch (const ModelerError& e) {
+    refuse(e.what());
+  }
+  try {
+    tool_->set(field.controlId, value);
+  } catch (const ModelerError& e) {
+    refuse(std::string(field.name) + ": " + e.what());
+  }
+  poll();
+}
+
+void StudioSession::rebuild() {
+  const std::optional<modeler::PanelNumber> mode = tool_->value(kRefreshControl);
+  tool_->set(kRefreshControl, mode ? *mode : modeler::PanelNumber(std::int32_t{0}));
+  poll();
+}
+
+void StudioSession::press(const nlohmann::json& request) {
+  if (!request.is_object() || !request.contains("id") || !request["id"].is_number_unsigned()) {
+    refuse("expects {\"id\": a button's control ID}");
+  }
+  const auto id = static_cast<ControlId>(request["id"].get<std::uint64_t>());
+  const modeler::PanelModel& panel = tool_->panel();
+  if (!panel.buttons.contains(id)) refuse("control " + std::to_string(id) + " is no button");
+  // An enable rule that disables the button disables it here too.
+  if (!modeler::isEnabled(panel, id)) throw StudioRequestError(409, "control " + std::to_string(id) + " is disabled");
+  modeler::pressButton(panel, tool_->panelHandle(), id);
+  poll();
+}
+
+void StudioSession::loadPreset(std::size_t index) {
+  if (index >= host_->shelf().presets().size()) throw StudioRequestError(404, "no preset " + std::to_string(index));
+  if (!host_->shelf().load(index)) throw StudioRequestError(409, "the tool did not take the preset");
+  poll();
+}
+
+std::string StudioSession::presetThumbnail(std::size_t index) const {
+  const std::vector<modeler::Preset>& shelf = host_->shelf().presets();
+  if (index >= shelf.size() || !shelf[index].image) {
+    throw StudioRequestError(404, "no picture for preset " + std::to_string(index));
+  }
+  return modeler::pngBytes(*shelf[index].image);
+}
+
+std::string StudioSession::treeScene() const { return treeSceneText(host_->foreground()); }
+
+std::string StudioSession::crownScene() const { return crownSceneText(host_->background()); }
+
+std::string StudioSession::download(const std::string& format) const {
+  if (format == "obj") return modeler::objText(host_->foreground());
+  if (format == "lwo") return modeler::lwo2Bytes(host_->foreground());
+  if (format == "glb") return modeler::glbBytes(host_->foreground());
+  throw StudioRequestError(404, "no download format '" + format + "'");
+}
+
+void StudioSession::poll() {
+  if (tool_->testAnswer() != GC_TEST_UPDATE) {
+    tool_->poll();
+    return;
+  }
+  progress_.begin();
+  const auto start = std::chrono::steady_clock::now();
+  tool_->poll();
+  lastBuildMilliseconds_ =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  progress_.end();
+}
+
+}  // namespace gc::cli

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "cli/studio_progress.h"
+#include "modeler/host.h"
+#include "modeler/module_loader.h"
+#include "modeler/tool_session.h"
+#include "module/host/plugin_interface.h"
+
+namespace gc::cli {
+
+// A request the studio refuses, with the HTTP status it answers with and a
+// message for the user. A refused request changes nothing.
+struct StudioRequestError : std::runtime_error {
+  StudioRequestError(int httpStatus, const std::string& message) : std::runtime_error(message), status(httpStatus) {}
+  int status;
+};
+
+// What a studio session is made from.
+struct StudioSessionOptions {
+  std::vector<std::string> crowns;  // one background layer each, in order
+  std::string modulePath;           // a .p to load instead of the built-in module
+};
+
+// StudioSession: the modeller, the module and one use of the tool, for the
+// life of the studio.
+//
+// Construction reads the crowns, takes up the tool and builds the first tree
+// as a user in Manual mode asks for one. Every change goes through the tool
+// as a user's would: edits through the panel's set callback, buttons through
+// their handlers, presets through the shelf; the tool's test answer decides
+// whether a build runs. Not thread-safe: every call, construction and
+// destruction included, must come from one thread (the studio's worker).
+// Failures of construction throw modeler::ModelerError.
+class StudioSession {
+ public:
+  StudioSession(const StudioSessionOptions& options, const GCModuleDescriptor* builtIn, std::ostream& messages,
+                StudioProgress& progress);
+  StudioSession(const StudioSession&) = delete;
+  StudioSession& operator=(const StudioSession&) = delete;
+  ~StudioSession();
+
+  // The panel's layout (panelDescription).
+  nlohmann::ordered_json panel() const;
+
+  // Everything the page shows besides the tree: {"panel": panelState,
+  // "build": {"count", "accepted", "error", "milliseconds"}, "shelfOpen",
+  // "presets": [{"index", "name", "thumbnail"}], "messages": [the message
+  // boxes shown since the last call, each {"kind", "lines"}]}.
+  nlohmann::ordered_json state();
+
+  // Applies {"id": ID or "field": NAME, "value": VALUE} as a user's edit:
+  // the value in record units (a choice by index or text; a check box as 0,
+  // 1, true or false; a percent or angle may be text with "%" or "deg").
+  // Throws StudioRequestError 400 for a malformed request, an unknown or
+  // read-only control, or a value the control does not take.
+  void edit(const nlohmann::json& request);
+
+  // Asks for one build as the user does: picks the current update mode again
+  // ("Manual" again in Manual mode).
+  void rebuild();
+
+  // Presses a panel button ({"id": ID}). Throws StudioRequestError 400 for an
+  // ID that is no button.
+  void press(const nlohmann::json& request);
+
+  // Applies the shelf's preset index. Throws StudioRequestError 404 for no
+  // such preset, 409 when the tool does not take it.
+  void loadPreset(std::size_t index);
+
+  // The picture of preset index as PNG bytes. Throws StudioRequestError 404
+  // when there is no such preset or it has no picture.
+  std::string presetThumbnail(std::size_t index) const;
+
+  // The 3D view's data (treeSceneText and crownSceneText).
+  std::string treeScene() const;
+  std::string crownScene() const;
+
+  // The foreground layer as a file of a format ("obj", "lwo", "glb"). Throws
+  // StudioRequestError 404 for another format.
+  std::string download(const std::string& format) const;
+
+ private:
+  // Asks the tool's test callback and builds on its answer, timing the build.
+  void poll();
+
+  StudioProgress& progress_;
+  modeler::LoadedModule module_;
+  std::unique_ptr<modeler::Host> host_;
+  std::unique_ptr<modeler::ToolSession> tool_;
+  std::size_t messagesReported_ = 0;
+  double lastBuildMilliseconds_ = 0.0;
+};
+
+}  // namespace gc::cli
