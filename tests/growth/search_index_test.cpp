@@ -202,5 +202,43 @@ TEST(SearchIndex, AJoinAfterTheIndexWasMadeIsSeenByTheNextSearch) {
   EXPECT_FALSE(joinTest(std::span<BranchRecord>(records, 3), 2, end, Vec3{0.2, 2.5, 0}, instance));
 }
 
+TEST(SearchIndex, NoJoinWithoutAFiniteDistance) {
+  // A NaN distance is not within the step: a node at a NaN position is never
+  // taken, and a step that ends at a NaN point joins nothing (rather than the
+  // last node ahead of it).
+  const double nan = std::nan("");
+  const struct {
+    const char* name;
+    Vec3 odd;  // the second node of the earlier path
+    Vec3 end;
+    bool joins;
+  } cases[] = {
+      {"a node at a NaN position", {nan, 3, 0}, {0.05, 2.05, 0}, true},
+      {"a step ending at a NaN point", {0, 3, 0}, {nan, 2.05, 0}, false},
+  };
+  for (const auto& c : cases) {
+    for (SearchMode mode : {SearchMode::Reference, SearchMode::Indexed}) {
+      BranchRecord records[2];
+      fillPath(records[0], {{0, 4, 0}, c.odd, {0, 2.9, 0}, {0, 2, 0}, {0, 1, 0}});
+      fillPath(records[1], {{0.4, 3, 0}, {0.2, 2.5, 0}});
+      records[1].step = 1.0;
+      records[1].segmentsGrown = 2;
+      records[1].direction = Vec3{-0.2, -0.5, 0};
+      ToolInstance instance = kDefaultToolInstance;
+      instance.subSegments = 1;
+      setSearchMode(mode);
+      GrowthSearch search(std::span<BranchRecord>(records, 2), instance);
+      search.finished(1);
+      Vec3 end = c.end;
+      const bool joined = joinTest(std::span<BranchRecord>(records, 2), 1, end, Vec3{0.2, 2.5, 0}, instance);
+      setSearchMode(SearchMode::Indexed);
+      EXPECT_EQ(joined, c.joins) << c.name;
+      if (c.joins) {
+        EXPECT_EQ(end, (Vec3{0, 2, 0})) << c.name << ": the nearest finite node";
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace gc::testing

@@ -1,0 +1,114 @@
+// Growth and whole builds on the round sample crown, with the spatial index
+// and with the reference walks: growth alone, the Skeleton build, the
+// Polygonal build with twigs, and the level-2 rebuild that runs the output
+// only.
+
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+#include "bench_support.h"
+#include "growth/branch_record.h"
+#include "growth/search_mode.h"
+#include "output/output_step.h"
+
+namespace gc::bench {
+namespace {
+
+const char* modeName(SearchMode mode) { return mode == SearchMode::Indexed ? "index" : "reference"; }
+
+// A fresh capture of the crown and the case's settings.
+ToolInstance prepare(Size size) {
+  ToolInstance instance = settingsFor(size);
+  captureCrown(sampleCrown("round.obj"), instance);
+  return instance;
+}
+
+void reportCounters(benchmark::State& state) {
+  state.counters["records"] = static_cast<double>(branchRecords().count);
+  state.counters["nodes"] = static_cast<double>(pathNodeCount());
+}
+
+void growthAlone(benchmark::State& state, Size size, SearchMode mode) {
+  ToolInstance instance = prepare(size);
+  setSearchMode(mode);
+  RandomSource generator(1);
+  for (auto _ : state) benchmark::DoNotOptimize(grow(instance, nullptr, 0, generator));
+  reportCounters(state);
+  setSearchMode(SearchMode::Indexed);
+}
+
+// A whole build as the build callback runs it: growth, then the output step.
+void fullBuild(benchmark::State& state, Size size, SearchMode mode, std::int32_t renderType) {
+  ToolInstance instance = prepare(size);
+  instance.renderType = renderType;
+  if (renderType != kRenderSkeleton) instance.twigType = kTwigRandom;
+  setSearchMode(mode);
+  RandomSource generator(1);
+  std::int64_t polygons = 0;
+  for (auto _ : state) {
+    CountingMesh mesh;
+    host::MeshEdit edit(mesh.op());
+    benchmark::DoNotOptimize(grow(instance, nullptr, 0, generator));
+    benchmark::DoNotOptimize(runOutputStep(edit, instance, generator));
+    polygons = mesh.polygons;
+  }
+  reportCounters(state);
+  state.counters["polygons"] = static_cast<double>(polygons);
+  setSearchMode(SearchMode::Indexed);
+}
+
+// A level-2 edit: the grown paths stay, the output step runs again.
+void outputOnly(benchmark::State& state, Size size, std::int32_t renderType) {
+  ToolInstance instance = prepare(size);
+  instance.renderType = renderType;
+  if (renderType != kRenderSkeleton) instance.twigType = kTwigRandom;
+  RandomSource generator(1);
+  grow(instance, nullptr, 0, generator);
+  std::int64_t polygons = 0;
+  for (auto _ : state) {
+    CountingMesh mesh;
+    host::MeshEdit edit(mesh.op());
+    benchmark::DoNotOptimize(grow(instance, nullptr, 2, generator));
+    benchmark::DoNotOptimize(runOutputStep(edit, instance, generator));
+    polygons = mesh.polygons;
+  }
+  reportCounters(state);
+  state.counters["polygons"] = static_cast<double>(polygons);
+}
+
+const char* renderName(std::int32_t renderType) {
+  return renderType == kRenderSkeleton ? "skeleton" : "polygonal+twigs";
+}
+
+void registerAll() {
+  for (Size size : {Size::Defaults, Size::Branches500, Size::Largest}) {
+    for (SearchMode mode : {SearchMode::Indexed, SearchMode::Reference}) {
+      const std::string at = std::string(sizeName(size)) + "/" + modeName(mode);
+      benchmark::RegisterBenchmark(("growth/" + at).c_str(), growthAlone, size, mode)->Unit(benchmark::kMillisecond);
+      for (std::int32_t render : {kRenderSkeleton, kRenderPolygonal}) {
+        benchmark::RegisterBenchmark(("build " + std::string(renderName(render)) + "/" + at).c_str(), fullBuild,
+                                     size, mode, render)
+            ->Unit(benchmark::kMillisecond);
+      }
+    }
+    for (std::int32_t render : {kRenderSkeleton, kRenderPolygonal}) {
+      benchmark::RegisterBenchmark(
+          ("level-2 rebuild " + std::string(renderName(render)) + "/" + sizeName(size)).c_str(), outputOnly, size,
+          render)
+          ->Unit(benchmark::kMillisecond);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace gc::bench
+
+int main(int argc, char** argv) {
+  gc::bench::registerAll();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
