@@ -10,10 +10,12 @@ namespace gc {
 // at most minAngle (radians), the child is dropped and the node joined to the
 // child's own left child; the node's segment becomes the sum of both. A child
 // that carries a side branch or is a tip is never dropped. Each pass drops at
-// most one node after any given node.
-void optimizePass(OutputContext& context, double minAngle);
+// most one node after any given node. Returns the number of nodes dropped: a
+// pass that drops none leaves the trees as they were, and so would every
+// later one.
+int optimizePass(OutputContext& context, double minAngle);
 
 // The same on the subtree of one node (null does nothing).
-void optimizeSubtree(SkeletonNode* node, double minAngle);
+int optimizeSubtree(SkeletonNode* node, double minAngle);
 
 }  // namespace gc

@@ -100,7 +100,11 @@ void buildTrees(OutputContext& context, const GrownBranches& records, const Tool
   for (TreeEntry* entry = context.trees.get(); entry != nullptr; entry = entry->next.get()) {
     generateTwigs(context, entry->root.get(), instance, generator);
   }
-  for (int pass = 0; pass < instance.optimizationPasses; ++pass) optimizePass(context, instance.minAngle);
+  // Once a pass drops nothing the rest would not either: a preset's count of
+  // passes in the billions must not hang the host.
+  for (int pass = 0; pass < instance.optimizationPasses; ++pass) {
+    if (optimizePass(context, instance.minAngle) == 0) break;
+  }
 }
 
 }  // namespace gc
