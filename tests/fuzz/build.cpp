@@ -34,10 +34,8 @@ constexpr int kMaxPolygons = 6;
 constexpr float kModerate = 1e4f;
 
 // Counts that a build loops over: their caps keep one run short.
-const std::map<std::string, std::int32_t> kCaps = {{"branches", 64},      {"segments", 12},
-                                                   {"iterations", 8},     {"subSegments", 4},
-                                                   {"numberOfRoots", 24}, {"optimizationPasses", 12},
-                                                   {"twigSegments", 9}};
+const std::map<std::string, std::int32_t> kCaps = {{"branches", 64},   {"segments", 12},      {"iterations", 8},
+                                                   {"subSegments", 4}, {"numberOfRoots", 24}, {"twigSegments", 9}};
 
 gc::modeler::BackgroundLayer crownFrom(gc::fuzz::FuzzInput& in) {
   gc::modeler::BackgroundLayer layer;
