@@ -5,7 +5,9 @@
 #include <string>
 
 #include "cli/grow_command.h"
+#include "cli/panel_command.h"
 #include "cli/parameter_table.h"
+#include "cli/preset_command.h"
 #include "cli/studio_command.h"
 
 namespace gc::cli {
@@ -48,7 +50,39 @@ int runCommandLine(int argc, const char* const* argv, const GCModuleDescriptor* 
       ->allow_extra_args(false);
   grow->add_option("--paths", options.pathsFile, "Write the grown paths as JSON");
   grow->add_option("--module", options.modulePath, "Load the tool from this module file instead");
+  grow->add_option("--preset", options.preset, "Load this stored preset before --params and --set");
+  grow->add_option("--presets", options.presetsFolder, "The presets folder (default: the user's data folder)");
+  grow->add_option("--thumbnail", options.thumbnail, "Write the build's preset picture: .png, or .json green pixels");
   grow->footer(fieldList());
+
+  PanelOptions panelOptions;
+  CLI::App* panel = app.add_subcommand("panel", "Show the tool's panel, after edits and button presses.");
+  panel->add_option("--params", panelOptions.paramsFile, "JSON object of field names to values in record units");
+  panel->add_option("--set", panelOptions.sets, "FIELD=VALUE, after --params")->allow_extra_args(false);
+  panel->add_option("--press", panelOptions.presses, "Press the button of this label")->allow_extra_args(false);
+  panel->add_flag("--inactive", panelOptions.inactive, "Drop the tool first, as when the user leaves it");
+  panel->add_option("--module", panelOptions.modulePath, "Load the tool from this module file instead");
+
+  PresetOptions presetOptions;
+  presetOptions.drawProgress = drawProgress;
+  CLI::App* preset = app.add_subcommand("preset", "Add, list, show or remove stored presets.");
+  preset->require_subcommand(1);
+  CLI::App* add = preset->add_subcommand("add", "Grow a tree, then store its preset (parameters and picture).");
+  add->add_option("name", presetOptions.name, "The preset's name")->required();
+  add->add_option("crowns", presetOptions.crowns, "Crown files, one background layer each")->required();
+  add->add_option("--params", presetOptions.paramsFile, "JSON object of field names to values in record units");
+  add->add_option("--set", presetOptions.sets, "FIELD=VALUE, after --params")->allow_extra_args(false);
+  add->add_option("--module", presetOptions.modulePath, "Load the tool from this module file instead");
+  add->add_flag("--replace", presetOptions.replace, "Replace a preset of the same name");
+  CLI::App* list = preset->add_subcommand("list", "List the stored presets.");
+  CLI::App* show = preset->add_subcommand("show", "Show a preset's values.");
+  show->add_option("name", presetOptions.name, "The preset's name")->required();
+  CLI::App* remove = preset->add_subcommand("remove", "Remove a stored preset.");
+  remove->add_option("name", presetOptions.name, "The preset's name")->required();
+  for (CLI::App* action : {add, list, show, remove}) {
+    action->add_option("--presets", presetOptions.presetsFolder, "The presets folder (default: the user's data folder)");
+    action->parse_complete_callback([&presetOptions, action] { presetOptions.action = action->get_name(); });
+  }
 
   StudioOptions studioOptions;
   CLI::App* studio = app.add_subcommand("studio", "Serve the tool's panel and the growing tree to a local web browser.");
@@ -63,6 +97,8 @@ int runCommandLine(int argc, const char* const* argv, const GCModuleDescriptor* 
     const int status = app.exit(e, out, err);
     return status == 0 ? kExitOk : kExitBadInput;
   }
+  if (panel->parsed()) return runPanel(panelOptions, builtIn, out, err);
+  if (preset->parsed()) return runPreset(presetOptions, builtIn, out, err);
   if (studio->parsed()) return runStudio(studioOptions, builtIn, out, err);
   return runGrow(options, builtIn, err);
 }

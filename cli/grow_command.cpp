@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "cli/parameter_value.h"
+#include "cli/preset_command.h"
 #include "modeler/atomic_file.h"
 #include "modeler/crown_reader.h"
 #include "modeler/host.h"
@@ -63,16 +64,22 @@ modeler::BuildOutcome buildOnce(modeler::ToolSession& session, const std::vector
       throw CommandError(kExitBuildFailed, std::string(edit.field->name) + ": " + e.what());
     }
   }
-  // Picking "Manual" again in Manual mode is how a user asks for a rebuild.
-  if (session.testAnswer() != GC_TEST_UPDATE) session.set(kRefreshControl, kRefreshManual);
+  // Picking "Manual" again in Manual mode is how a user asks for a rebuild;
+  // from a mode a preset brought in that the panel never stores, it takes
+  // two picks.
+  for (int pick = 0; pick < 2 && session.testAnswer() != GC_TEST_UPDATE; ++pick) {
+    session.set(kRefreshControl, kRefreshManual);
+  }
   const std::optional<modeler::BuildOutcome> outcome = session.poll();
   if (!outcome) throw CommandError(kExitBuildFailed, "the tool did not ask for a build");
   return *outcome;
 }
 
-void writeOutputs(const GrowOptions& options, OutputFormat format, modeler::Host& host) {
+void writeOutputs(const GrowOptions& options, OutputFormat format, modeler::Host& host,
+                  const std::optional<modeler::Image>& thumbnail) {
   std::optional<modeler::AtomicFile> tree;
   std::optional<modeler::AtomicFile> paths;
+  std::optional<modeler::AtomicFile> picture;
   if (!options.pathsFile.empty() && !host.growthReport().last()) {
     throw CommandError(kExitBuildFailed, options.pathsFile + ": not written, the module reported no grown paths");
   }
@@ -85,14 +92,23 @@ void writeOutputs(const GrowOptions& options, OutputFormat format, modeler::Host
     paths.emplace(options.pathsFile);
     paths->write(*host.growthReport().last());
   }
+  if (thumbnail) {
+    picture.emplace(options.thumbnail);
+    picture->write(thumbnailFileBytes(options.thumbnail, *thumbnail));
+  }
   // Every file is complete before the first appears.
   if (tree) tree->commit();
   if (paths) paths->commit();
+  if (picture) picture->commit();
 }
 
 int grow(const GrowOptions& options, const GCModuleDescriptor* builtIn, std::ostream& err) {
   const OutputFormat format = outputFormat(options.output);
   const std::vector<ParameterEdit> edits = parameterEdits(options);
+  if (!options.thumbnail.empty()) checkThumbnailPath(options.thumbnail);
+  std::optional<modeler::PresetStore> presets;
+  if (!options.preset.empty() || !options.addPreset.empty()) presets.emplace(presetsFolder(options.presetsFolder));
+  if (!options.addPreset.empty()) checkNewPreset(*presets, options.addPreset, options.replacePreset);
   std::vector<modeler::BackgroundLayer> layers;
   for (const std::string& crown : options.crowns) layers.push_back(modeler::readCrown(crown));
   const modeler::LoadedModule module = takeUpModule(options, builtIn);
@@ -100,10 +116,16 @@ int grow(const GrowOptions& options, const GCModuleDescriptor* builtIn, std::ost
   modeler::Host host({&err, &err, options.drawProgress});
   host.background() = std::move(layers);
   modeler::ToolSession session(host, module);
+  if (!options.preset.empty()) applyStoredPreset(host, *presets, options.preset);
   const modeler::BuildOutcome outcome = buildOnce(session, edits);
   if (!outcome.accepted) throw CommandError(kExitBuildFailed, "build failed: " + outcome.error);
   try {
-    writeOutputs(options, format, host);
+    std::optional<modeler::Image> thumbnail;
+    if (!options.thumbnail.empty()) thumbnail = captureThumbnail(host, session);
+    writeOutputs(options, format, host, thumbnail);
+    if (!options.addPreset.empty()) {
+      addPresetOfBuild(host, session, *presets, options.addPreset, options.replacePreset);
+    }
   } catch (const CommandError&) {
     throw;
   } catch (const ModelerError& e) {

@@ -17,6 +17,11 @@ struct GrowOptions {
   std::string pathsFile;            // the growth report's JSON; empty for none
   std::string modulePath;           // a .p to load instead of the built-in module
   bool drawProgress = false;        // draw progress bars on err
+  std::string preset;               // a stored preset loaded before the edits; empty for none
+  std::string presetsFolder;        // the presets folder; empty for the default one
+  std::string thumbnail;            // the build's thumbnail, .png or .json; empty for none
+  std::string addPreset;            // store the build's preset under this name; empty for none
+  bool replacePreset = false;       // addPreset may replace a preset of that name
 };
 
 // Exit statuses of the command.

@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <vector>
+
+#include "modeler/preset_store.h"
 
 namespace gc::modeler {
 namespace {
 
 using ::testing::ElementsAre;
+using ::testing::HasSubstr;
 
 // A client that saves (7, 0.25f, -3) and loads what it reads back.
 struct Client {
@@ -99,6 +103,63 @@ TEST_F(PresetShelfTest, APresetGoesToTheNewestClientOfItsKindAndNoneAfterUnsubsc
   EXPECT_TRUE(shelf_.load(0));
   EXPECT_THAT(second.ints, ElementsAre(7, 0));
   EXPECT_TRUE(client_.ints.empty());
+}
+
+TEST_F(PresetShelfTest, TheNextPresetGoesToTheStoreOrIsOnlyCapturedAndThenToMemoryAgain) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("gc-shelf-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(folder);
+  const PresetStore store(folder);
+  GCShelfClient handle = shelfFuncs_->subscribe("MasterHandler", "Grovecraft 1.5", &client_, 4, loadOk, load, save);
+  GCImageID picture = imageFuncs_->create(2, 2, GC_IMAGE_RGB_FLOAT);
+
+  shelf_.storeNextPresetAs(store, "oak", false);
+  EXPECT_EQ(shelfFuncs_->addPreset(handle, picture, nullptr), 1);
+  EXPECT_TRUE(shelf_.presets().empty());
+  ASSERT_TRUE(shelf_.lastAdded());
+  EXPECT_EQ(shelf_.lastAdded()->name, "oak");
+  EXPECT_EQ(store.names(), std::vector<std::string>{"oak"});
+  EXPECT_EQ(store.load("oak").values.size(), 3u);
+  EXPECT_TRUE(std::filesystem::exists(store.picturePath("oak")));
+
+  // The store refuses a second "oak": nothing is added and the shelf says why.
+  shelf_.storeNextPresetAs(store, "oak", false);
+  EXPECT_EQ(shelfFuncs_->addPreset(handle, picture, nullptr), 0);
+  EXPECT_FALSE(shelf_.lastAdded());
+  EXPECT_THAT(shelf_.lastAddError(), HasSubstr("already exists"));
+
+  shelf_.captureNextPreset();
+  EXPECT_EQ(shelfFuncs_->addPreset(handle, picture, nullptr), 1);
+  ASSERT_TRUE(shelf_.lastAdded());
+  EXPECT_TRUE(shelf_.lastAdded()->image);
+  EXPECT_TRUE(shelf_.presets().empty());
+  EXPECT_EQ(store.names(), std::vector<std::string>{"oak"});
+
+  EXPECT_EQ(shelfFuncs_->addPreset(handle, picture, nullptr), 1);
+  EXPECT_EQ(shelf_.presets().size(), 1u);
+  imageFuncs_->destroy(picture);
+  std::filesystem::remove_all(folder);
+}
+
+TEST_F(PresetShelfTest, ALoadReportsReadsTheRecordCannotServe) {
+  shelfFuncs_->subscribe("MasterHandler", "Grovecraft 1.5", &client_, 4, loadOk, load, save);
+  Preset preset;
+  preset.title = "MasterHandler";
+  preset.subtitle = "Grovecraft 1.5";
+  preset.values = {{PresetValue::Kind::kI4, 7, 0.0f}, {PresetValue::Kind::kI4, 8, 0.0f}};
+  // The client reads I4, I4, FP: the third read runs past the end.
+  PresetLoad result = shelf_.load(preset, "/p/short.preset");
+  EXPECT_TRUE(result.delivered);
+  EXPECT_EQ(result.problem, "the tool read more values than the record's 2");
+
+  preset.values = {{PresetValue::Kind::kFP, 0, 1.0f}};
+  result = shelf_.load(preset, "f");
+  EXPECT_EQ(result.problem, "the tool read value 1 as I4 but the record holds FP there");
+
+  preset.subtitle = "Another tool";
+  result = shelf_.load(preset, "f");
+  EXPECT_FALSE(result.delivered);
+  EXPECT_THAT(result.problem, HasSubstr("no tool on the shelf takes presets of"));
 }
 
 }  // namespace

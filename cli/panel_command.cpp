@@ -1,0 +1,73 @@
+#include "cli/panel_command.h"
+
+#include "cli/grow_command.h"
+#include "cli/parameter_value.h"
+#include "modeler/host.h"
+#include "modeler/modeler_error.h"
+#include "modeler/module_loader.h"
+#include "modeler/panel_layout.h"
+#include "modeler/tool_session.h"
+
+namespace gc::cli {
+
+namespace {
+
+using modeler::ModelerError;
+
+modeler::LoadedModule takeUpModule(const PanelOptions& options, const GCModuleDescriptor* builtIn) {
+  if (!options.modulePath.empty()) return modeler::LoadedModule::open(options.modulePath);
+  if (!builtIn) throw ModelerError("no module to load (give --module FILE.p)");
+  return modeler::LoadedModule::attach(builtIn, "the built-in module");
+}
+
+std::string disabledNote(const modeler::PanelModel& panel) {
+  std::string note;
+  for (const std::string& message : modeler::disablingMessages(panel)) note += " (" + message + ")";
+  return note;
+}
+
+int showPanel(const PanelOptions& options, const GCModuleDescriptor* builtIn, std::ostream& out, std::ostream& err) {
+  std::vector<ParameterEdit> edits;
+  if (!options.paramsFile.empty()) edits = readParameterFile(options.paramsFile);
+  for (const std::string& assignment : options.sets) edits.push_back(parseParameterAssignment(assignment));
+  const modeler::LoadedModule module = takeUpModule(options, builtIn);
+
+  modeler::Host host({&out, &err, false});
+  modeler::ToolSession session(host, module);
+  if (!session.hasPanel()) {
+    err << "grovecraft: the tool has no panel\n";
+    return kExitBuildFailed;
+  }
+  modeler::PanelModel& panel = session.panel();
+  // Edits without builds: the panel is shown, not used to grow.
+  for (const ParameterEdit& edit : edits) {
+    try {
+      session.set(edit.field->controlId, edit.value);
+    } catch (const ModelerError& e) {
+      throw ModelerError(std::string(edit.field->name) + ": " + e.what());
+    }
+  }
+  if (options.inactive) session.event(GC_EVENT_DROP);
+  for (const std::string& label : options.presses) {
+    const modeler::ControlId button = modeler::buttonNamed(panel, label);
+    if (!modeler::isEnabled(panel, button)) {
+      throw ModelerError("the button \"" + label + "\" is disabled" + disabledNote(panel));
+    }
+    modeler::pressButton(panel, session.panelHandle(), button);
+  }
+  out << modeler::panelText(panel);
+  return kExitOk;
+}
+
+}  // namespace
+
+int runPanel(const PanelOptions& options, const GCModuleDescriptor* builtIn, std::ostream& out, std::ostream& err) {
+  try {
+    return showPanel(options, builtIn, out, err);
+  } catch (const ModelerError& e) {
+    err << "grovecraft: " << e.what() << '\n';
+    return kExitBadInput;
+  }
+}
+
+}  // namespace gc::cli

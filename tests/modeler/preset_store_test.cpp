@@ -1,0 +1,230 @@
+#include "modeler/preset_store.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <sstream>
+
+#include "modeler/modeler_error.h"
+
+namespace gc::modeler {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+using ::testing::ThrowsMessage;
+
+PresetValue i4(std::int32_t v) { return {PresetValue::Kind::kI4, v, 0.0f}; }
+PresetValue fp(float v) { return {PresetValue::Kind::kFP, 0, v}; }
+
+// A small record with the values the encoding must keep exactly: extreme
+// integers, a float that is not a short decimal, signed zero, infinity and a
+// NaN with a payload.
+Preset sample() {
+  Preset preset;
+  preset.title = "MasterHandler";
+  preset.subtitle = "Grovecraft 1.5";
+  preset.values = {i4(150),
+                   i4(std::numeric_limits<std::int32_t>::min()),
+                   i4(std::numeric_limits<std::int32_t>::max()),
+                   fp(0.03f),
+                   fp(-0.0f),
+                   fp(std::numeric_limits<float>::infinity()),
+                   fp(std::bit_cast<float>(std::uint32_t{0x7fc00123}))};
+  return preset;
+}
+
+const char* const kSampleText =
+    "grovecraft-preset 1\n"
+    "title MasterHandler\n"
+    "subtitle Grovecraft 1.5\n"
+    "values 7\n"
+    "I4 150\n"
+    "I4 -2147483648\n"
+    "I4 2147483647\n"
+    "FP 3cf5c28f\n"
+    "FP 80000000\n"
+    "FP 7f800000\n"
+    "FP 7fc00123\n";
+
+void expectSameValues(const std::vector<PresetValue>& got, const std::vector<PresetValue>& want) {
+  ASSERT_EQ(got.size(), want.size());
+  for (std::size_t k = 0; k < want.size(); ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(got[k].kind, want[k].kind);
+    EXPECT_EQ(got[k].i4, want[k].i4);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(got[k].fp), std::bit_cast<std::uint32_t>(want[k].fp));
+  }
+}
+
+TEST(PresetFileTest, TheTextIsPinnedAndReadsBackBitForBit) {
+  EXPECT_EQ(presetFileText(sample()), kSampleText);
+  const Preset back = parsePresetFile(kSampleText, "oak.preset");
+  EXPECT_EQ(back.title, "MasterHandler");
+  EXPECT_EQ(back.subtitle, "Grovecraft 1.5");
+  expectSameValues(back.values, sample().values);
+}
+
+TEST(PresetFileTest, EveryTruncationIsRefusedNamingTheFile) {
+  const std::string text = kSampleText;
+  for (std::size_t length = 0; length < text.size(); ++length) {
+    SCOPED_TRACE(length);
+    EXPECT_THAT([&] { parsePresetFile(text.substr(0, length), "/p/oak.preset"); },
+                ThrowsMessage<ModelerError>(StartsWith("/p/oak.preset: ")));
+  }
+}
+
+TEST(PresetFileTest, DamagedFilesSayWhatIsWrong) {
+  const std::string header = "grovecraft-preset 1\ntitle T\nsubtitle S\n";
+  const struct {
+    std::string text;
+    const char* problem;
+  } cases[] = {
+      {"", "the file is empty"},
+      {"P1\n", "not a grovecraft preset file"},
+      {"grovecraft-preset 2\ntitle T\nsubtitle S\nvalues 0\n", "version \"2\" is not supported"},
+      {"grovecraft-preset 1\nsubtitle S\n", "line 2: expected \"title ...\""},
+      {header + "values -1\n", "line 4: \"-1\" is not a value count"},
+      {header + "values 2\nI4 1\n", "it holds 1 of its 2 values"},
+      {header + "values 1\nI4 1\nI4 2\n", "line 6: more lines than the 1 values"},
+      {header + "values 1\nI4 2147483648\n", "line 5: \"I4 2147483648\" is not a value"},
+      {header + "values 1\nI4 +5\n", "line 5"},
+      {header + "values 1\nI4 5 \n", "line 5"},
+      {header + "values 1\nFP 3cf5c2\n", "line 5: \"FP 3cf5c2\" is not a value"},
+      {header + "values 1\nFP 3cf5c28f0\n", "line 5"},
+      {header + "values 1\nFP 0x3cf5c2\n", "line 5"},
+      {header + "values 1\nI8 5\n", "line 5"},
+      {header + "values 1\nI4 5\r\n", "line 5"},
+      {header + "values 1\nI4 5", "line 5 is incomplete"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_THAT([&] { parsePresetFile(c.text, "f.preset"); },
+                ThrowsMessage<ModelerError>(AllOf(StartsWith("f.preset: "), HasSubstr(c.problem))));
+  }
+}
+
+TEST(PresetFileTest, ATitleWithANewlineCannotBeStored) {
+  Preset preset = sample();
+  preset.subtitle = "Grovecraft\n1.5";
+  EXPECT_THROW(presetFileText(preset), ModelerError);
+}
+
+TEST(PresetNameTest, OnlyPlainFileNamesAreAccepted) {
+  for (const char* good : {"oak", "Oak tree 2", "weeping.willow", "ahorn-ß", "a.b.c"}) {
+    SCOPED_TRACE(good);
+    EXPECT_NO_THROW(checkPresetName(good));
+  }
+  const std::string tooLong(201, 'a');
+  for (const std::string& bad : {std::string(), std::string("."), std::string(".."), std::string(".hidden"),
+                                 std::string("../oak"), std::string("a/b"), std::string("/etc/passwd"),
+                                 std::string("a\\b"), std::string("a..b"), std::string("tab\there"),
+                                 std::string("new\nline"), std::string("nul\0x", 5), std::string("del\x7f"), tooLong}) {
+    SCOPED_TRACE(bad);
+    EXPECT_THAT([&] { checkPresetName(bad); }, ThrowsMessage<ModelerError>(StartsWith("bad preset name")));
+  }
+}
+
+TEST(PresetFolderTest, TheDefaultFolderFollowsTheDataHome) {
+  EXPECT_EQ(defaultPresetsFolder("/data", "/home/ann"), fs::path("/data/grovecraft/presets"));
+  EXPECT_EQ(defaultPresetsFolder("", "/home/ann"), fs::path("/home/ann/.local/share/grovecraft/presets"));
+  EXPECT_EQ(defaultPresetsFolder(nullptr, "/home/ann"), fs::path("/home/ann/.local/share/grovecraft/presets"));
+  // A relative data home is not a valid one.
+  EXPECT_EQ(defaultPresetsFolder("data", "/home/ann"), fs::path("/home/ann/.local/share/grovecraft/presets"));
+  EXPECT_THROW(defaultPresetsFolder(nullptr, nullptr), ModelerError);
+}
+
+class PresetStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::remove_all(root_);
+    fs::create_directories(root_);
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  static Preset named(const std::string& name, bool withPicture) {
+    Preset preset = sample();
+    preset.name = name;
+    if (withPicture) preset.image = Image{2, 1, {0.0f, 0.5f, 0.0f, 0.0f, 1.0f, 0.0f}};
+    return preset;
+  }
+  std::vector<std::string> entries() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(store_.folder())) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  const fs::path root_ = fs::temp_directory_path() /
+                        ("gc-store-" + std::to_string(::getpid()) + "-" +
+                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  const PresetStore store_{root_ / "presets"};
+};
+
+TEST_F(PresetStoreTest, SaveListLoadAndRemove) {
+  EXPECT_TRUE(store_.names().empty());  // no folder yet
+  store_.save(named("oak", true), false);
+  store_.save(named("birch", false), false);
+  EXPECT_EQ(store_.names(), (std::vector<std::string>{"birch", "oak"}));
+  EXPECT_EQ(entries(), (std::vector<std::string>{"birch.preset", "oak.png", "oak.preset"}));
+
+  const Preset oak = store_.load("oak");
+  EXPECT_EQ(oak.name, "oak");
+  expectSameValues(oak.values, sample().values);
+  std::ifstream png(store_.picturePath("oak"), std::ios::binary);
+  std::string signature(8, '\0');
+  png.read(signature.data(), 8);
+  EXPECT_EQ(signature, "\x89PNG\r\n\x1a\n");
+
+  EXPECT_THAT([&] { store_.save(named("oak", false), false); },
+              ThrowsMessage<ModelerError>(HasSubstr("a preset named \"oak\" already exists")));
+  store_.save(named("oak", false), true);  // a replacement without picture drops the old one
+  EXPECT_EQ(entries(), (std::vector<std::string>{"birch.preset", "oak.preset"}));
+
+  store_.remove("oak");
+  EXPECT_EQ(store_.names(), std::vector<std::string>{"birch"});
+  EXPECT_THAT([&] { store_.remove("oak"); }, ThrowsMessage<ModelerError>(HasSubstr("no preset named \"oak\"")));
+  EXPECT_THAT([&] { store_.load("oak"); }, ThrowsMessage<ModelerError>(HasSubstr("no preset named \"oak\"")));
+}
+
+TEST_F(PresetStoreTest, ABadNameNeverBecomesAPath) {
+  store_.save(named("oak", false), false);
+  fs::create_directories(root_ / "outside");
+  for (const char* name : {"../outside/evil", "../oak", ".oak"}) {
+    SCOPED_TRACE(name);
+    EXPECT_THROW(store_.save(named(name, true), false), ModelerError);
+    EXPECT_THROW(store_.load(name), ModelerError);
+    EXPECT_THROW(store_.remove(name), ModelerError);
+  }
+  EXPECT_TRUE(fs::is_empty(root_ / "outside"));
+  EXPECT_EQ(store_.names(), std::vector<std::string>{"oak"});
+}
+
+TEST_F(PresetStoreTest, AFailedSaveLeavesNoPartialFile) {
+  store_.save(named("birch", false), false);
+  // A folder where the record should go makes its rename fail after the
+  // picture is written: the picture must go again, with every temporary.
+  fs::create_directories(store_.recordPath("oak"));
+  EXPECT_THAT([&] { store_.save(named("oak", true), true); },
+              ThrowsMessage<ModelerError>(HasSubstr(store_.recordPath("oak").string())));
+  EXPECT_EQ(entries(), (std::vector<std::string>{"birch.preset", "oak.preset"}));
+  EXPECT_TRUE(fs::is_directory(store_.recordPath("oak")));
+  EXPECT_EQ(store_.names(), std::vector<std::string>{"birch"});
+}
+
+TEST_F(PresetStoreTest, ADamagedRecordIsReportedWithItsPath) {
+  store_.save(named("oak", false), false);
+  std::ofstream(store_.recordPath("oak"), std::ios::trunc) << "grovecraft-preset 1\ntitle MasterHandler\n";
+  EXPECT_THAT([&] { store_.load("oak"); },
+              ThrowsMessage<ModelerError>(StartsWith(store_.recordPath("oak").string() + ": the file is truncated")));
+}
+
+}  // namespace
+}  // namespace gc::modeler
