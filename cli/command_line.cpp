@@ -2,13 +2,17 @@
 
 #include <CLI/CLI.hpp>
 
+#include <new>
 #include <string>
 
 #include "cli/grow_command.h"
+#include "cli/interrupt_handler.h"
+#include "cli/memory_limit.h"
 #include "cli/panel_command.h"
 #include "cli/parameter_table.h"
 #include "cli/preset_command.h"
 #include "cli/studio_command.h"
+#include "modeler/modeler_error.h"
 
 namespace gc::cli {
 
@@ -50,6 +54,9 @@ int runCommandLine(int argc, const char* const* argv, const GCModuleDescriptor* 
       ->allow_extra_args(false);
   grow->add_option("--paths", options.pathsFile, "Write the grown paths as JSON");
   grow->add_option("--module", options.modulePath, "Load the tool from this module file instead");
+  std::string maxMemory;
+  grow->add_option("--max-memory", maxMemory,
+                   "Address space the command may use, e.g. 512M or 4G (default: half the physical memory)");
   grow->add_option("--preset", options.preset, "Load this stored preset before --params and --set");
   grow->add_option("--presets", options.presetsFolder, "The presets folder (default: the user's data folder)");
   grow->add_option("--thumbnail", options.thumbnail, "Write the build's preset picture: .png, or .json green pixels");
@@ -97,10 +104,24 @@ int runCommandLine(int argc, const char* const* argv, const GCModuleDescriptor* 
     const int status = app.exit(e, out, err);
     return status == 0 ? kExitOk : kExitBadInput;
   }
-  if (panel->parsed()) return runPanel(panelOptions, builtIn, out, err);
-  if (preset->parsed()) return runPreset(presetOptions, builtIn, out, err);
-  if (studio->parsed()) return runStudio(studioOptions, builtIn, out, err);
-  return runGrow(options, builtIn, err);
+  removeTemporariesOnInterrupt();
+  try {
+    limitAddressSpace(maxMemory.empty() ? defaultMemoryLimit() : parseMemorySize(maxMemory));
+  } catch (const modeler::ModelerError& e) {
+    err << "grovecraft: " << e.what() << '\n';
+    return kExitBadInput;
+  }
+  // The module turns a failed allocation of a growth into its own error; this
+  // catches the rest (a tree too large to write within the limit).
+  try {
+    if (panel->parsed()) return runPanel(panelOptions, builtIn, out, err);
+    if (preset->parsed()) return runPreset(presetOptions, builtIn, out, err);
+    if (studio->parsed()) return runStudio(studioOptions, builtIn, out, err);
+    return runGrow(options, builtIn, err);
+  } catch (const std::bad_alloc&) {
+    err << "grovecraft: out of memory (see --max-memory)\n";
+    return kExitBuildFailed;
+  }
 }
 
 }  // namespace gc::cli

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "modeler/modeler_error.h"
+#include "modeler/temporary_files.h"
 
 namespace gc::modeler {
 
@@ -30,9 +31,13 @@ AtomicFile::AtomicFile(std::filesystem::path target) : target_(std::move(target)
   if (target_.filename().empty()) fail("is not a file name", EISDIR);
   for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
     temporary_ = temporaryName(target_);
+    // Registered before it exists, so that an interrupt never leaves it behind.
+    cleanupSlot_ = registerTemporaryFile(temporary_.c_str());
     fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd_ < 0) {
       const int error = errno;
+      forgetTemporaryFile(cleanupSlot_);
+      cleanupSlot_ = -1;
       temporary_.clear();  // not ours to remove
       if (error != EEXIST) fail("cannot be written", error);
     }
@@ -61,6 +66,8 @@ void AtomicFile::commit() {
   fd_ = -1;
   if (::close(fd) != 0) fail("cannot be written", errno);
   if (::rename(temporary_.c_str(), target_.c_str()) != 0) fail("cannot be written", errno);
+  forgetTemporaryFile(cleanupSlot_);
+  cleanupSlot_ = -1;
   temporary_.clear();
 }
 
@@ -76,6 +83,8 @@ void AtomicFile::discard() {
   }
   if (!temporary_.empty()) {
     ::unlink(temporary_.c_str());
+    forgetTemporaryFile(cleanupSlot_);
+    cleanupSlot_ = -1;
     temporary_.clear();
   }
 }

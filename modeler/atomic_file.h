@@ -10,7 +10,9 @@ namespace gc::modeler {
 // The contents go to a temporary file in the target's folder; commit() flushes
 // it to disk and renames it over the target. A file destroyed without commit
 // (an error, an exception) removes its temporary and leaves the target as it
-// was. Failures throw ModelerError naming the target path.
+// was. The temporary is registered for removal on an interrupt while it
+// exists (temporary_files.h). Failures throw ModelerError naming the target
+// path.
 class AtomicFile {
  public:
   explicit AtomicFile(std::filesystem::path target);
@@ -30,6 +32,7 @@ class AtomicFile {
   std::filesystem::path target_;
   std::filesystem::path temporary_;
   int fd_ = -1;
+  int cleanupSlot_ = -1;
 };
 
 // Writes bytes to path atomically (see AtomicFile).

@@ -1,0 +1,67 @@
+#pragma once
+
+// CommandProcess: the grovecraft program run as a child process, for what
+// only a whole process shows (its memory limit, its end on a signal).
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+namespace gc::cli::testing {
+
+class CommandProcess {
+ public:
+  // Starts program with arguments; its stderr is kept for error().
+  CommandProcess(const std::string& program, const std::vector<std::string>& arguments) {
+    int pipe[2];
+    if (::pipe2(pipe, O_CLOEXEC) != 0) return;
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::dup2(pipe[1], STDERR_FILENO);
+      ::execv(program.c_str(), argv.data());
+      ::_exit(127);
+    }
+    ::close(pipe[1]);
+    errFd_ = pipe[0];
+  }
+  CommandProcess(const CommandProcess&) = delete;
+  CommandProcess& operator=(const CommandProcess&) = delete;
+  ~CommandProcess() {
+    if (pid_ > 0 && !waited_) {
+      ::kill(pid_, SIGKILL);
+      wait();
+    }
+    if (errFd_ >= 0) ::close(errFd_);
+  }
+
+  bool started() const { return pid_ > 0; }
+  void signal(int number) const { ::kill(pid_, number); }
+
+  // Waits for the end; returns the wait status.
+  int wait() {
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(errFd_, buffer, sizeof buffer)) > 0;) error_.append(buffer, static_cast<std::size_t>(n));
+    ::waitpid(pid_, &status_, 0);
+    waited_ = true;
+    return status_;
+  }
+
+  const std::string& error() const { return error_; }
+
+ private:
+  pid_t pid_ = -1;
+  int errFd_ = -1;
+  int status_ = 0;
+  bool waited_ = false;
+  std::string error_;
+};
+
+}  // namespace gc::cli::testing
