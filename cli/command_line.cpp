@@ -5,6 +5,7 @@
 #include <new>
 #include <string>
 
+#include "cli/batch_runner.h"
 #include "cli/grow_command.h"
 #include "cli/interrupt_handler.h"
 #include "cli/memory_limit.h"
@@ -35,11 +36,22 @@ std::string fieldList() {
   return list;
 }
 
+constexpr const char* kExitStatuses =
+    "Exit status: 0 done; 1 a build, or writing its result, failed; 2 bad usage or input.";
+
+constexpr const char* kGrowExamples =
+    "Examples:\n"
+    "  grovecraft grow samples/round.obj -o tree.glb\n"
+    "  grovecraft grow samples/round.obj --set renderType=Polygonal --set branches=300 -o tree.obj\n"
+    "  grovecraft grow samples/tall.obj --params my-tree.json --paths paths.json -o tree.lwo\n"
+    "  grovecraft grow samples/broad.obj --seeds 1-50 --jobs 4 -o 'forest/tree-{seed}.glb'\n";
+
 }  // namespace
 
 int runCommandLine(int argc, const char* const* argv, const GCModuleDescriptor* builtIn, std::ostream& out,
                    std::ostream& err, bool drawProgress) {
   CLI::App app("Grows trees from crown shapes.", "grovecraft");
+  app.footer(kExitStatuses);
   app.set_version_flag("--version", "grovecraft 1.5");
   app.require_subcommand(1);
 
@@ -48,7 +60,10 @@ int runCommandLine(int argc, const char* const* argv, const GCModuleDescriptor* 
   CLI::App* grow = app.add_subcommand("grow", "Grow a tree over crown shapes and write it.");
   grow->add_option("crowns", options.crowns, "Crown files, one background layer each (.obj, or any format assimp reads)")
       ->required();
-  grow->add_option("-o,--output", options.output, "The tree: a layer dump (.json) or Wavefront OBJ (.obj)");
+  grow->add_option("-o,--output", options.output,
+                   "The tree: binary glTF (.glb), Wavefront OBJ (.obj), native object (.lwo) or layer dump (.json)");
+  grow->add_option("--format", options.format, "Write the tree in this format whatever the extension")
+      ->check(CLI::IsMember({"glb", "obj", "lwo", "json"}, CLI::ignore_case));
   grow->add_option("--params", options.paramsFile, "JSON object of field names to values in record units");
   grow->add_option("--set", options.sets, "FIELD=VALUE, after --params; an angle may end in deg, a percent in %")
       ->allow_extra_args(false);
@@ -60,7 +75,18 @@ int runCommandLine(int argc, const char* const* argv, const GCModuleDescriptor* 
   grow->add_option("--preset", options.preset, "Load this stored preset before --params and --set");
   grow->add_option("--presets", options.presetsFolder, "The presets folder (default: the user's data folder)");
   grow->add_option("--thumbnail", options.thumbnail, "Write the build's preset picture: .png, or .json green pixels");
-  grow->footer(fieldList());
+  std::string seeds;
+  int jobs = 1;
+  CLI::Option* seedsOption = grow->add_option(
+      "--seeds", seeds, "One tree per \"Random seed\": 1-50, 3,7,9 or 1-5,10; several need {seed} in -o");
+  grow->add_option("--jobs", jobs, "With --seeds: build this many trees at once, in worker processes")
+      ->check(CLI::Range(1, 256))
+      ->needs(seedsOption);
+  bool quiet = false;
+  bool verbose = false;
+  CLI::Option* quietOption = grow->add_flag("-q,--quiet", quiet, "Tell nothing but errors");
+  grow->add_flag("-v,--verbose", verbose, "Also tell each tree's points, polygons and build time")->excludes(quietOption);
+  grow->footer(std::string(kGrowExamples) + "\n" + fieldList() + "\n\n" + kExitStatuses);
 
   PanelOptions panelOptions;
   CLI::App* panel = app.add_subcommand("panel", "Show the tool's panel, after edits and button presses.");
@@ -117,6 +143,8 @@ int runCommandLine(int argc, const char* const* argv, const GCModuleDescriptor* 
     if (panel->parsed()) return runPanel(panelOptions, builtIn, out, err);
     if (preset->parsed()) return runPreset(presetOptions, builtIn, out, err);
     if (studio->parsed()) return runStudio(studioOptions, builtIn, out, err);
+    options.verbosity = quiet ? Verbosity::kQuiet : verbose ? Verbosity::kVerbose : Verbosity::kNormal;
+    if (seedsOption->count() > 0) return runBatch({options, seeds, jobs}, builtIn, err);
     return runGrow(options, builtIn, err);
   } catch (const std::bad_alloc&) {
     err << "grovecraft: out of memory (see --max-memory)\n";

@@ -1,15 +1,20 @@
 #include "cli/grow_command.h"
 
+#include <chrono>
 #include <filesystem>
+#include <iomanip>
 #include <memory>
 #include <optional>
+#include <sstream>
 
 #include "cli/parameter_value.h"
 #include "cli/preset_command.h"
 #include "modeler/atomic_file.h"
 #include "modeler/crown_reader.h"
+#include "modeler/gltf_writer.h"
 #include "modeler/host.h"
 #include "modeler/layer_dump.h"
+#include "modeler/lwo2_writer.h"
 #include "modeler/modeler_error.h"
 #include "modeler/module_loader.h"
 #include "modeler/obj_writer.h"
@@ -24,28 +29,39 @@ using modeler::ModelerError;
 constexpr unsigned long kRefreshControl = 32800;
 constexpr std::int32_t kRefreshManual = 0;
 
-enum class OutputFormat { kNone, kLayerDump, kObj };
-
 // A failure with the exit status it calls for.
 struct CommandError : ModelerError {
   CommandError(int status, const std::string& message) : ModelerError(message), exitStatus(status) {}
   int exitStatus;
 };
 
-OutputFormat outputFormat(const std::string& output) {
-  if (output.empty()) return OutputFormat::kNone;
-  std::string extension = std::filesystem::path(output).extension().string();
-  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (extension == ".json") return OutputFormat::kLayerDump;
-  if (extension == ".obj") return OutputFormat::kObj;
-  throw CommandError(kExitBadInput, output + ": unsupported output format '" + extension + "' (use .json or .obj)");
-}
-
 std::vector<ParameterEdit> parameterEdits(const GrowOptions& options) {
   std::vector<ParameterEdit> edits;
   if (!options.paramsFile.empty()) edits = readParameterFile(options.paramsFile);
   for (const std::string& assignment : options.sets) edits.push_back(parseParameterAssignment(assignment));
+  if (options.seed) edits.push_back({&parameterNamed("randomSeed"), *options.seed});
   return edits;
+}
+
+std::string treeBytes(OutputFormat format, const modeler::ForegroundLayer& layer) {
+  switch (format) {
+    case OutputFormat::kObj:
+      return modeler::objText(layer);
+    case OutputFormat::kLwo2:
+      return modeler::lwo2Bytes(layer);
+    case OutputFormat::kGlb:
+      return modeler::glbBytes(layer);
+    default:
+      return modeler::layerDumpText(layer);
+  }
+}
+
+void createFolderOf(const std::string& file) {
+  const std::filesystem::path folder = std::filesystem::path(file).parent_path();
+  if (folder.empty()) return;
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (error) throw ModelerError(file + ": its folder cannot be made (" + error.message() + ")");
 }
 
 modeler::LoadedModule takeUpModule(const GrowOptions& options, const GCModuleDescriptor* builtIn) {
@@ -84,11 +100,18 @@ void writeOutputs(const GrowOptions& options, OutputFormat format, modeler::Host
     throw CommandError(kExitBuildFailed, options.pathsFile + ": not written, the module reported no grown paths");
   }
   if (format != OutputFormat::kNone) {
+    std::string bytes;
+    try {
+      bytes = treeBytes(format, host.foreground());
+    } catch (const ModelerError& e) {
+      throw CommandError(kExitBuildFailed, options.output + ": " + e.what());
+    }
+    createFolderOf(options.output);
     tree.emplace(options.output);
-    tree->write(format == OutputFormat::kObj ? modeler::objText(host.foreground())
-                                             : modeler::layerDumpText(host.foreground()));
+    tree->write(bytes);
   }
   if (!options.pathsFile.empty()) {
+    createFolderOf(options.pathsFile);
     paths.emplace(options.pathsFile);
     paths->write(*host.growthReport().last());
   }
@@ -103,7 +126,7 @@ void writeOutputs(const GrowOptions& options, OutputFormat format, modeler::Host
 }
 
 int grow(const GrowOptions& options, const GCModuleDescriptor* builtIn, std::ostream& err) {
-  const OutputFormat format = outputFormat(options.output);
+  const OutputFormat format = outputFormat(options.output, options.format);
   const std::vector<ParameterEdit> edits = parameterEdits(options);
   if (!options.thumbnail.empty()) checkThumbnailPath(options.thumbnail);
   std::optional<modeler::PresetStore> presets;
@@ -113,12 +136,25 @@ int grow(const GrowOptions& options, const GCModuleDescriptor* builtIn, std::ost
   for (const std::string& crown : options.crowns) layers.push_back(modeler::readCrown(crown));
   const modeler::LoadedModule module = takeUpModule(options, builtIn);
 
-  modeler::Host host({&err, &err, options.drawProgress});
+  // Quiet: the module's boxes are shown only when the build fails.
+  const bool quiet = options.verbosity == Verbosity::kQuiet;
+  std::ostringstream boxes;
+  modeler::Host host({quiet ? &boxes : &err, &err, options.drawProgress && !quiet});
   host.background() = std::move(layers);
   modeler::ToolSession session(host, module);
   if (!options.preset.empty()) applyStoredPreset(host, *presets, options.preset);
+  const auto start = std::chrono::steady_clock::now();
   const modeler::BuildOutcome outcome = buildOnce(session, edits);
-  if (!outcome.accepted) throw CommandError(kExitBuildFailed, "build failed: " + outcome.error);
+  const std::chrono::duration<double> buildTime = std::chrono::steady_clock::now() - start;
+  if (!outcome.accepted) {
+    err << boxes.str();
+    throw CommandError(kExitBuildFailed, "build failed: " + outcome.error);
+  }
+  if (options.verbosity == Verbosity::kVerbose) {
+    err << "grovecraft: " << (options.output.empty() ? "" : options.output + ": ")
+        << host.foreground().points.size() << " points, " << host.foreground().polygons.size()
+        << " polygons, built in " << std::fixed << std::setprecision(2) << buildTime.count() << " s\n";
+  }
   try {
     std::optional<modeler::Image> thumbnail;
     if (!options.thumbnail.empty()) thumbnail = captureThumbnail(host, session);
@@ -136,6 +172,32 @@ int grow(const GrowOptions& options, const GCModuleDescriptor* builtIn, std::ost
 }
 
 }  // namespace
+
+OutputFormat outputFormat(const std::string& output, const std::string& format) {
+  if (output.empty()) return OutputFormat::kNone;
+  static const struct {
+    const char* name;
+    OutputFormat format;
+  } kFormats[] = {{"glb", OutputFormat::kGlb},
+                  {"obj", OutputFormat::kObj},
+                  {"lwo", OutputFormat::kLwo2},
+                  {"json", OutputFormat::kLayerDump}};
+  std::string name = format;
+  if (name.empty()) {
+    name = std::filesystem::path(output).extension().string();
+    if (name.empty()) {
+      throw ModelerError(output + ": no extension to tell the output format (use .glb, .obj, .lwo or .json, or --format)");
+    }
+    name.erase(0, 1);
+  }
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const auto& known : kFormats) {
+    if (name == known.name) return known.format;
+  }
+  if (!format.empty()) throw ModelerError(output + ": unknown --format '" + format + "' (use glb, obj, lwo or json)");
+  throw ModelerError(output + ": unsupported output format '." + name +
+                     "' (use .glb, .obj, .lwo or .json, or --format)");
+}
 
 int runGrow(const GrowOptions& options, const GCModuleDescriptor* builtIn, std::ostream& err) {
   try {

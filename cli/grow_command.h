@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -8,10 +10,20 @@
 
 namespace gc::cli {
 
+// How much the command tells besides errors.
+enum class Verbosity {
+  kQuiet,    // errors only: information boxes only when the build fails, no progress
+  kNormal,   // information boxes and, on a terminal, progress
+  kVerbose,  // also the points, polygons and build time of each tree
+};
+
 // What `grovecraft grow` was asked to do.
 struct GrowOptions {
   std::vector<std::string> crowns;  // one background layer each, in order
-  std::string output;               // .json layer dump or .obj; empty for none
+  std::string output;               // the tree: .glb, .obj, .lwo or .json layer dump; empty for none
+  std::string format;               // "glb", "obj", "lwo" or "json" for the tree whatever its extension; empty for none
+  std::optional<std::int32_t> seed;  // "Random seed", set after every other edit
+  Verbosity verbosity = Verbosity::kNormal;
   std::string paramsFile;           // JSON object of field names to values; empty for none
   std::vector<std::string> sets;    // FIELD=VALUE, applied after the file
   std::string pathsFile;            // the growth report's JSON; empty for none
@@ -29,12 +41,21 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitBuildFailed = 1;  // the build or writing its result failed
 inline constexpr int kExitBadInput = 2;     // a bad argument, parameter, crown or module file
 
+// Formats of the tree file.
+enum class OutputFormat { kNone, kLayerDump, kObj, kLwo2, kGlb };
+
+// The format of the tree file: the one format names ("json", "obj", "lwo",
+// "glb") when it is not empty, else the one of output's extension (any letter
+// case); kNone without output. Throws modeler::ModelerError naming the output
+// for an unknown format or extension.
+OutputFormat outputFormat(const std::string& output, const std::string& format);
+
 // Grows one tree: reads the crowns into background layers, takes up the tool
 // of the module (modulePath, else builtIn), applies the parameters through the
 // panel as a user's edits, asks for one build the way a user in Manual mode
-// does, and writes the outputs, all of them or none. Information boxes,
-// progress and errors (one line each, "grovecraft: ...") go to err. Returns
-// an exit status.
+// does, and writes the outputs, all of them or none, creating their folders.
+// Information boxes, progress and errors (one line each, "grovecraft: ...")
+// go to err, as the verbosity says. Returns an exit status.
 int runGrow(const GrowOptions& options, const GCModuleDescriptor* builtIn, std::ostream& err);
 
 }  // namespace gc::cli

@@ -160,7 +160,7 @@ TEST_F(GrowCommandTest, BadInputExitsWithStatusTwoAndNoFile) {
       {{"--params", (folder_ / "none.json").string()}, "none.json: cannot be opened"},
       {{broken.string()}, "grovecraft: " + broken.string() + ":2: vertex index 2 is outside the 1 vertices so far\n"},
       {{(folder_ / "missing.obj").string()}, "missing.obj: no such file\n"},
-      {{"-o", (folder_ / "tree.lwo").string(), "--module", GC_PLUGIN_PATH}, "tree.lwo: unsupported output format '.lwo'"},
+      {{"-o", (folder_ / "tree.xyz").string(), "--module", GC_PLUGIN_PATH}, "tree.xyz: unsupported output format '.xyz'"},
       {{"-o", tree.string(), "--module", crown.string()}, "crown.obj: cannot be loaded as a module"},
   };
   for (const auto& c : cases) {
