@@ -124,6 +124,23 @@ int runCommandLine(int argc, const char* const* argv, const GCModuleDescriptor* 
       ->check(CLI::Range(0, 65535));
   studio->add_option("--module", studioOptions.modulePath, "Load the tool from this module file instead");
 
+  panel->footer(std::string("Examples:\n"
+                            "  grovecraft panel\n"
+                            "  grovecraft panel --set renderType=Polygonal --press About\n"
+                            "  grovecraft panel --inactive\n\n") +
+                kExitStatuses);
+  preset->footer(std::string("Examples:\n"
+                             "  grovecraft preset add oak samples/round.obj --set branches=300\n"
+                             "  grovecraft preset list\n"
+                             "  grovecraft preset show oak\n"
+                             "  grovecraft preset remove oak\n"
+                             "  grovecraft grow samples/tall.obj --preset oak -o oak.glb\n\n") +
+                 kExitStatuses);
+  studio->footer(std::string("Examples:\n"
+                             "  grovecraft studio samples/round.obj\n"
+                             "  grovecraft studio samples/tall.obj --port 8080\n\n") +
+                 kExitStatuses);
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

@@ -29,6 +29,13 @@ TEST_F(GrowOptionsTest, HelpShowsExamplesAndExitStatuses) {
   EXPECT_THAT(help.out, HasSubstr("--seeds 1-50 --jobs 4 -o 'forest/tree-{seed}.glb'"));
   EXPECT_THAT(help.out, HasSubstr("Exit status: 0 done; 1 a build, or writing its result, failed; 2 bad usage"));
   EXPECT_THAT(runCommand({"--help"}).out, HasSubstr("Exit status: 0 done"));
+  for (const char* subcommand : {"panel", "preset", "studio"}) {
+    SCOPED_TRACE(subcommand);
+    const testing::CommandRun other = runCommand({subcommand, "--help"});
+    EXPECT_EQ(other.status, kExitOk);
+    EXPECT_THAT(other.out, HasSubstr(std::string("Examples:\n  grovecraft ") + subcommand));
+    EXPECT_THAT(other.out, HasSubstr("Exit status: 0 done"));
+  }
 }
 
 TEST_F(GrowOptionsTest, UnknownFormatsAreRefusedBeforeAnyBuild) {
