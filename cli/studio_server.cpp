@@ -176,6 +176,9 @@ struct StudioServer::State {
     http.Post("/api/rebuild", [this](const httplib::Request& request, httplib::Response& response) {
       change(request, response, [this](const nlohmann::json&) { session->rebuild(); });
     });
+    http.Post("/api/reset", [this](const httplib::Request& request, httplib::Response& response) {
+      change(request, response, [this](const nlohmann::json&) { session->reset(); });
+    });
     http.Post("/api/press", [this](const httplib::Request& request, httplib::Response& response) {
       change(request, response, [this](const nlohmann::json& body) { session->press(body); });
     });

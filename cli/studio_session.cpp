@@ -21,6 +21,7 @@ using modeler::ControlId;
 using modeler::ModelerError;
 
 constexpr ControlId kRefreshControl = 32800;
+constexpr int kResetEvent = 1;
 
 modeler::LoadedModule takeUpModule(const StudioSessionOptions& options, const GCModuleDescriptor* builtIn) {
   if (!options.modulePath.empty()) return modeler::LoadedModule::open(options.modulePath);
@@ -74,6 +75,9 @@ StudioSession::StudioSession(const StudioSessionOptions& options, const GCModule
   host_->background() = std::move(layers);
   tool_ = std::make_unique<modeler::ToolSession>(*host_, module_);
   if (!tool_->hasPanel()) throw ModelerError(module_.name() + ": the tool has no panel");
+  // The user's first click in the viewport; a tool ended earlier in the
+  // process starts inactive otherwise.
+  if (tool_->tool().start) tool_->tool().start(tool_->tool().instance, nullptr);
   rebuild();
 }
 
@@ -129,6 +133,11 @@ void StudioSession::edit(const nlohmann::json& request) {
 void StudioSession::rebuild() {
   const std::optional<modeler::PanelNumber> mode = tool_->value(kRefreshControl);
   tool_->set(kRefreshControl, mode ? *mode : modeler::PanelNumber(std::int32_t{0}));
+  poll();
+}
+
+void StudioSession::reset() {
+  if (tool_->tool().event) tool_->tool().event(tool_->tool().instance, kResetEvent);
   poll();
 }
 

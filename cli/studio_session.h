@@ -33,8 +33,9 @@ struct StudioSessionOptions {
 // StudioSession: the modeller, the module and one use of the tool, for the
 // life of the studio.
 //
-// Construction reads the crowns, takes up the tool and builds the first tree
-// as a user in Manual mode asks for one. Every change goes through the tool
+// Construction reads the crowns, takes up the tool (entry call, panel, the
+// start of a click in the viewport) and builds the first tree as a user in
+// Manual mode asks for one. Every change goes through the tool
 // as a user's would: edits through the panel's set callback, buttons through
 // their handlers, presets through the shelf; the tool's test answer decides
 // whether a build runs. Not thread-safe: every call, construction and
@@ -67,6 +68,10 @@ class StudioSession {
   // Asks for one build as the user does: picks the current update mode again
   // ("Manual" again in Manual mode).
   void rebuild();
+
+  // Sends the tool the host's reset event: every parameter back to its
+  // default.
+  void reset();
 
   // Presses a panel button ({"id": ID}). Throws StudioRequestError 400 for an
   // ID that is no button.

@@ -170,6 +170,7 @@ async function start() {
   view = new TreeView(root.querySelector('#view'));
   view.setCrown(crown);
   root.querySelector('#rebuild').addEventListener('click', () => change('/api/rebuild'));
+  root.querySelector('#reset').addEventListener('click', () => change('/api/reset'));
   await applyState(state, null);
   studio.ready = true;
 }

@@ -109,13 +109,13 @@ async function showTabOf(id) {
   if (group) await page.locator(`#tab-bar button[data-group="${group}"]`).click();
 }
 
-// Types a value into a control as a user does, and waits for the answer.
+// Types a value into a control as a user does; returns what the page
+// showed before, for waitForTree.
 async function typeValue(id, value) {
   const before = await studio();
   await showTabOf(id);
   await input(id).fill(String(value));
   await input(id).press('Enter');
-  await page.waitForFunction((id) => document.querySelector(`#control-${id}`) !== document.activeElement || true, id);
   return before;
 }
 
@@ -124,9 +124,13 @@ async function waitForTree(after) {
   return studio();
 }
 
+// Picks a choice (playwright reports the pick even when it is the current
+// one, as a user picking "Manual" again); returns what the page showed before.
 async function pick(id, index) {
+  const before = await studio();
   await showTabOf(id);
   await input(id).selectOption(String(index));
+  return before;
 }
 
 // The page's state once every change sent so far has been answered.
@@ -174,12 +178,9 @@ describe('panel', () => {
 
 describe('refresh', () => {
   test('in RealTime an edit of Branches rebuilds and the shown tree changes', async () => {
-    let before = await studio();
-    await pick(kRefresh, 1);
-    before = await waitForTree(before); // picking RealTime asks for one build
+    const before = await waitForTree(await pick(kRefresh, 1)); // picking RealTime asks for one build
     const shownBefore = before.shownPointCount;
-    await typeValue(kBranches, 60);
-    const afterEdit = await waitForTree(before);
+    const afterEdit = await waitForTree(await typeValue(kBranches, 60));
     assert.notEqual(afterEdit.shownPointCount, shownBefore);
     assert.equal((await settled())[kBranches], 60);
   });
@@ -204,10 +205,8 @@ describe('refresh', () => {
 
 describe('presets', () => {
   test('a loaded preset shows its values on the panel and grows its tree', async () => {
-    await pick(kRefresh, 1);
-    await waitForTree(await studio());
-    await typeValue(kBranches, 120);
-    const saved = await waitForTree(await studio());
+    await waitForTree(await pick(kRefresh, 1));
+    const saved = await waitForTree(await typeValue(kBranches, 120));
     await page.getByRole('button', { name: 'Add Preset', exact: true }).click();
     const item = page.locator('#shelf-items button').first();
     await item.waitFor({ state: 'visible' });
@@ -216,9 +215,7 @@ describe('presets', () => {
     await page.waitForFunction((img) => img.complete && img.naturalWidth > 0, await picture.elementHandle());
     assert.equal(await picture.evaluate((img) => [img.naturalWidth, img.naturalHeight].join('x')), '128x128');
 
-    const before = await studio();
-    await typeValue(kBranches, 40);
-    const other = await waitForTree(before);
+    const other = await waitForTree(await typeValue(kBranches, 40));
     assert.notEqual(other.shownPointCount, saved.shownPointCount);
 
     await item.click();
@@ -250,17 +247,14 @@ describe('view', () => {
   });
 
   test('time from an edit to the new frame (printed, not asserted)', async () => {
-    await pick(kRefresh, 1);
-    await waitForTree(await studio());
+    await waitForTree(await pick(kRefresh, 1));
     for (const [label, edits] of [
       ['default settings (150 branches)', [[kBranches, 150]]],
       ['1,000 branches', [[kBranches, 1000]]],
       ['1,000 branches, Polygonal', [[32792, 1]]],
     ]) {
       for (const [id, value] of edits) {
-        const before = await studio();
-        if (id === 32792) await pick(id, value);
-        else await typeValue(id, value);
+        const before = id === 32792 ? await pick(id, value) : await typeValue(id, value);
         const shown = await waitForTree(before);
         console.log(
           `edit to frame, ${label}: ${shown.lastEditToFrameMs.toFixed(1)} ms ` +

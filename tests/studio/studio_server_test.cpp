@@ -1,0 +1,300 @@
+#include "cli/studio_server.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <nlohmann/json.hpp>
+#include <numbers>
+#include <sstream>
+#include <thread>
+
+extern "C" GCModuleDescriptor _mod_descrip;
+
+namespace gc::cli {
+namespace {
+
+constexpr const char* kJson = "application/json";
+
+// A studio on a free port over the round sample crown, serving from a thread.
+class StudioServerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    StudioSessionOptions options;
+    options.crowns = {std::string(GC_SOURCE_DIR) + "/samples/round.obj"};
+    server_ = std::make_unique<StudioServer>(options, &_mod_descrip, std::string(GC_SOURCE_DIR) + "/studio", messages_);
+    port_ = server_->bind(0);
+    serving_ = std::thread([this] { server_->listen(); });
+    client_ = std::make_unique<httplib::Client>("127.0.0.1", port_);
+    // The tool's record lives as long as the process: start every case from
+    // the defaults.
+    ASSERT_EQ(post("/api/reset", "{}")->status, 200);
+  }
+
+  void TearDown() override {
+    server_->stop();
+    serving_.join();
+  }
+
+  nlohmann::json state() {
+    const auto response = client_->Get("/api/state");
+    EXPECT_TRUE(response);
+    return nlohmann::json::parse(response->body);
+  }
+
+  httplib::Result post(const std::string& path, const std::string& body, const char* type = kJson) {
+    return client_->Post(path.c_str(), body, type);
+  }
+
+  // The status code of one raw request, sent byte for byte as given.
+  int rawStatus(const std::string& request) const {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port_));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+      ::close(fd);
+      return -1;
+    }
+    EXPECT_EQ(::send(fd, request.data(), request.size(), 0), static_cast<ssize_t>(request.size()));
+    char reply[64] = {};
+    const ssize_t got = ::recv(fd, reply, sizeof reply - 1, 0);
+    ::close(fd);
+    int status = -1;
+    if (got > 12) std::sscanf(reply, "HTTP/1.1 %d", &status);
+    return status;
+  }
+
+  std::string ownHost() const { return "127.0.0.1:" + std::to_string(port_); }
+
+  std::ostringstream messages_;
+  std::unique_ptr<StudioServer> server_;
+  int port_ = 0;
+  std::thread serving_;
+  std::unique_ptr<httplib::Client> client_;
+};
+
+TEST_F(StudioServerTest, AnswersOnlyToItsOwnHostName) {
+  const std::string port = std::to_string(port_);
+  const struct {
+    std::string hostLine;
+    int status;
+  } cases[] = {
+      {"Host: 127.0.0.1:" + port + "\r\n", 200},
+      {"Host: localhost:" + port + "\r\n", 200},
+      {"Host: rebinding.example:" + port + "\r\n", 403},
+      {"Host: 127.0.0.1:" + std::to_string(port_ == 1 ? 2 : port_ - 1) + "\r\n", 403},
+      {"Host: 127.0.0.1\r\n", 403},
+      {"Host: localhost:" + port + ".evil.example\r\n", 403},
+      {"", 403},
+  };
+  for (const auto& c : cases) {
+    for (const char* path : {"/", "/api/state"}) {
+      EXPECT_EQ(rawStatus(std::string("GET ") + path + " HTTP/1.1\r\n" + c.hostLine + "Connection: close\r\n\r\n"),
+                c.status)
+          << path << " with '" << c.hostLine << "'";
+    }
+  }
+}
+
+TEST_F(StudioServerTest, AForeignHostChangesNothing) {
+  const nlohmann::json before = state();
+  const std::string body = R"({"field":"branches","value":40})";
+  const int status = rawStatus("POST /api/edit HTTP/1.1\r\nHost: rebinding.example:" + std::to_string(port_) +
+                               "\r\nContent-Type: application/json\r\nContent-Length: " +
+                               std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+  EXPECT_EQ(status, 403);
+  EXPECT_EQ(state()["panel"]["values"], before["panel"]["values"]);
+  EXPECT_EQ(state()["build"]["count"], before["build"]["count"]);
+}
+
+TEST_F(StudioServerTest, ServesItsOwnFilesAndNothingElse) {
+  const std::string host = "Host: " + ownHost() + "\r\nConnection: close\r\n\r\n";
+  for (const char* path : {"/", "/studio.js", "/vendor/three/three.module.js", "/vendor/three/OrbitControls.js"}) {
+    EXPECT_EQ(rawStatus(std::string("GET ") + path + " HTTP/1.1\r\n" + host), 200) << path;
+  }
+  for (const char* path : {"/../CMakeLists.txt", "/%2e%2e/CMakeLists.txt", "/%2E%2E%2FCMakeLists.txt",
+                           "/vendor/three/../../package.json", "/studio.js/../../README.md", "//etc/passwd",
+                           "/index.html", "/package.json", "/node_modules/three/package.json", "/vendor/three/",
+                           "/studio.js%00.png", "/api/nothing"}) {
+    EXPECT_EQ(rawStatus(std::string("GET ") + path + " HTTP/1.1\r\n" + host), 404) << path;
+  }
+}
+
+TEST_F(StudioServerTest, RefusesBadEditsWithAMessageAndChangesNothing) {
+  const nlohmann::json before = state();
+  const struct {
+    std::string body;
+    int status;
+    const char* type;
+  } cases[] = {
+      {R"({"id":32770,"value":"many"})", 400, kJson},
+      {R"({"id":32770,"value":1.5})", 400, kJson},
+      {R"({"id":32770,"value":4294967296})", 400, kJson},
+      {R"({"field":"renderType","value":7})", 400, kJson},
+      {R"({"field":"renderType","value":"Wireframe"})", 400, kJson},
+      {R"({"field":"assignRangeWeightMap","value":2})", 400, kJson},
+      {R"({"field":"minAngle","value":"5rad"})", 400, kJson},
+      {R"({"field":"branchThickness","value":null})", 400, kJson},
+      {R"({"field":"branches"})", 400, kJson},
+      {R"({"field":"active","value":0})", 400, kJson},
+      {R"({"id":32791,"value":0})", 400, kJson},
+      {R"({"id":32769,"value":1})", 400, kJson},
+      {R"({"id":-1,"value":1})", 400, kJson},
+      {R"({"field":"noSuchField","value":1})", 400, kJson},
+      {R"({"id":32770,"field":"branches","value":3})", 400, kJson},
+      {R"([32770, 3])", 400, kJson},
+      {R"({"id":32770,)", 400, kJson},
+      {R"({"id":32770,"value":3})", 415, "text/plain"},
+      {R"({"id":32770,"value":3})", 415, "application/x-www-form-urlencoded"},
+  };
+  for (const auto& c : cases) {
+    const auto response = post("/api/edit", c.body, c.type);
+    ASSERT_TRUE(response) << c.body;
+    EXPECT_EQ(response->status, c.status) << c.body;
+    const nlohmann::json answer = nlohmann::json::parse(response->body, nullptr, false);
+    EXPECT_TRUE(answer.contains("error") && answer["error"].is_string() && !answer["error"].get<std::string>().empty())
+        << c.body << " -> " << response->body;
+  }
+  const nlohmann::json after = state();
+  EXPECT_EQ(after["panel"]["values"], before["panel"]["values"]);
+  EXPECT_EQ(after["build"]["count"], before["build"]["count"]);
+}
+
+TEST_F(StudioServerTest, RefusesChangesFromAnotherOrigin) {
+  const nlohmann::json before = state();
+  const std::string port = std::to_string(port_);
+  for (const char* origin : {"http://rebinding.example", "null", "http://127.0.0.1:1"}) {
+    const auto response = client_->Post("/api/edit", {{"Origin", origin}}, R"({"id":32770,"value":3})", kJson);
+    ASSERT_TRUE(response);
+    EXPECT_EQ(response->status, 403) << origin;
+  }
+  EXPECT_EQ(state()["panel"]["values"], before["panel"]["values"]);
+  const auto own = client_->Post("/api/edit", {{"Origin", "http://localhost:" + port}}, R"({"id":32770,"value":3})", kJson);
+  ASSERT_TRUE(own);
+  EXPECT_EQ(own->status, 200);
+}
+
+TEST_F(StudioServerTest, EditsGoThroughThePanelByIdOrFieldName) {
+  // Manual mode (the default): stored, not built.
+  const int builds = state()["build"]["count"];
+  auto response = post("/api/edit", R"({"field":"branchCrookedness","value":"20deg"})");
+  ASSERT_TRUE(response);
+  ASSERT_EQ(response->status, 200) << response->body;
+  nlohmann::json answer = nlohmann::json::parse(response->body);
+  EXPECT_EQ(answer["panel"]["values"]["32772"].get<double>(), 20 * std::numbers::pi / 180.0);
+  EXPECT_EQ(answer["build"]["count"], builds);
+
+  // The set rules of the tool apply: Branches 1 is stored as 2.
+  response = post("/api/edit", R"({"id":32770,"value":1})");
+  ASSERT_TRUE(response);
+  EXPECT_EQ(nlohmann::json::parse(response->body)["panel"]["values"]["32770"], 2);
+
+  // RealTime: picking it builds, and so does every edit after it.
+  response = post("/api/edit", R"({"field":"refreshMode","value":"RealTime"})");
+  answer = nlohmann::json::parse(response->body);
+  EXPECT_EQ(answer["build"]["count"], builds + 1);
+  response = post("/api/edit", R"({"id":32770,"value":30})");
+  answer = nlohmann::json::parse(response->body);
+  EXPECT_EQ(answer["build"]["count"], builds + 2);
+  EXPECT_TRUE(answer["build"]["accepted"]);
+}
+
+TEST_F(StudioServerTest, RebuildAsksForOneBuildInEitherMode) {
+  for (const char* mode : {"Manual", "RealTime"}) {
+    post("/api/edit", std::string(R"({"field":"refreshMode","value":")") + mode + "\"}");
+    const int builds = state()["build"]["count"];
+    const auto response = post("/api/rebuild", "{}");
+    ASSERT_TRUE(response);
+    EXPECT_EQ(nlohmann::json::parse(response->body)["build"]["count"], builds + 1) << mode;
+    EXPECT_EQ(state()["panel"]["values"]["32800"], std::string(mode) == "Manual" ? 0 : 1) << mode;
+  }
+}
+
+TEST_F(StudioServerTest, ConcurrentEditsBuildOneAtATime) {
+  post("/api/edit", R"({"field":"refreshMode","value":1})");
+  const int builds = state()["build"]["count"];
+  constexpr int kClients = 6;
+  std::vector<std::thread> clients;
+  std::vector<int> statuses(kClients, 0);
+  for (int k = 0; k < kClients; ++k) {
+    clients.emplace_back([this, k, &statuses] {
+      httplib::Client client("127.0.0.1", port_);
+      const auto response =
+          client.Post("/api/edit", R"({"id":32770,"value":)" + std::to_string(20 + k) + "}", kJson);
+      statuses[k] = response ? response->status : -1;
+    });
+  }
+  for (std::thread& client : clients) client.join();
+  for (int status : statuses) EXPECT_EQ(status, 200);
+  const nlohmann::json after = state();
+  EXPECT_EQ(after["build"]["count"], builds + kClients);
+  EXPECT_TRUE(after["build"]["accepted"]);
+}
+
+TEST_F(StudioServerTest, DownloadsTheTreeInEachFormat) {
+  const struct {
+    const char* format;
+    std::string start;
+  } cases[] = {{"obj", "#"}, {"lwo", "FORM"}, {"glb", "glTF"}};
+  for (const auto& c : cases) {
+    const auto response = client_->Get((std::string("/api/download/tree.") + c.format).c_str());
+    ASSERT_TRUE(response);
+    EXPECT_EQ(response->status, 200) << c.format;
+    EXPECT_EQ(response->body.substr(0, c.start.size()), c.start) << c.format;
+    EXPECT_EQ(response->get_header_value("Content-Disposition"),
+              std::string("attachment; filename=\"tree.") + c.format + "\"");
+  }
+  const auto unknown = client_->Get("/api/download/tree.fbx");
+  ASSERT_TRUE(unknown);
+  EXPECT_EQ(unknown->status, 404);
+}
+
+TEST_F(StudioServerTest, AddPresetKeepsAPictureAndLoadsBack) {
+  EXPECT_EQ(client_->Get("/api/presets/0/thumbnail.png")->status, 404);
+  auto response = post("/api/press", R"({"id":32799})");
+  ASSERT_TRUE(response);
+  ASSERT_EQ(response->status, 200) << response->body;
+  nlohmann::json answer = nlohmann::json::parse(response->body);
+  ASSERT_EQ(answer["presets"].size(), 1u);
+  EXPECT_TRUE(answer["shelfOpen"]);
+  const auto picture = client_->Get("/api/presets/0/thumbnail.png");
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->status, 200);
+  EXPECT_EQ(picture->body.substr(1, 3), "PNG");
+
+  post("/api/edit", R"({"field":"branches","value":44})");
+  response = post("/api/presets/0/load", "{}");
+  ASSERT_TRUE(response);
+  EXPECT_EQ(nlohmann::json::parse(response->body)["panel"]["values"]["32770"], 150);
+
+  EXPECT_EQ(post("/api/presets/1/load", "{}")->status, 404);
+  EXPECT_EQ(post("/api/presets/99999999999999/load", "{}")->status, 404);
+  EXPECT_EQ(post("/api/press", R"({"id":32770})")->status, 400);
+  EXPECT_EQ(post("/api/press", R"({"id":"About"})")->status, 400);
+}
+
+TEST_F(StudioServerTest, AboutShowsTheToolsMessageOnce) {
+  const auto response = post("/api/press", R"({"id":32769})");
+  ASSERT_TRUE(response);
+  const nlohmann::json messages = nlohmann::json::parse(response->body)["messages"];
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0]["lines"][0], "Grovecraft 1.5");
+  EXPECT_TRUE(state()["messages"].empty());
+}
+
+TEST_F(StudioServerTest, SendsNoCrossOriginHeaders) {
+  const auto response = client_->Get("/api/state", {{"Origin", "http://rebinding.example"}});
+  ASSERT_TRUE(response);
+  for (const auto& [name, value] : response->headers) {
+    EXPECT_EQ(name.rfind("Access-Control-", 0), std::string::npos) << name;
+  }
+}
+
+}  // namespace
+}  // namespace gc::cli
