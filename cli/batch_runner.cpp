@@ -264,6 +264,10 @@ class BatchRun {
 
 }  // namespace
 
+bool namesTreeBySeed(const GrowOptions& tree) {
+  return hasSeedPattern(tree.output) || hasSeedPattern(tree.pathsFile) || hasSeedPattern(tree.thumbnail);
+}
+
 int runBatch(const BatchOptions& options, const GCModuleDescriptor* builtIn, std::ostream& err) {
   std::vector<std::int32_t> seeds;
   try {

@@ -34,4 +34,8 @@ struct BatchOptions {
 // when any tree failed.
 int runBatch(const BatchOptions& options, const GCModuleDescriptor* builtIn, std::ostream& err);
 
+// Whether a file name of the tree (output, pathsFile, thumbnail) holds {seed},
+// which only --seeds can fill in.
+bool namesTreeBySeed(const GrowOptions& tree);
+
 }  // namespace gc::cli

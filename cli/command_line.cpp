@@ -162,6 +162,10 @@ int runCommandLine(int argc, const char* const* argv, const GCModuleDescriptor* 
     if (studio->parsed()) return runStudio(studioOptions, builtIn, out, err);
     options.verbosity = quiet ? Verbosity::kQuiet : verbose ? Verbosity::kVerbose : Verbosity::kNormal;
     if (seedsOption->count() > 0) return runBatch({options, seeds, jobs}, builtIn, err);
+    if (namesTreeBySeed(options)) {
+      err << "grovecraft: {seed} in a file name needs --seeds (as in --seeds 1-10)\n";
+      return kExitBadInput;
+    }
     return runGrow(options, builtIn, err);
   } catch (const std::bad_alloc&) {
     err << "grovecraft: out of memory (see --max-memory)\n";

@@ -138,6 +138,7 @@ TEST_F(BatchRunnerTest, BadBatchesAreRefusedBeforeAnyTree) {
       {{"--seeds", "1-2", "-o", at("t-{seed}.glb"), "--set", "branches=many"}, "branches"},
       {{"--seeds", "1-2", "-o", at("t-{seed}.glb"), missing}, "missing.obj"},
       {{"--jobs", "2", "-o", at("t.glb")}, "--jobs requires --seeds"},
+      {{"-o", at("t-{seed}.glb")}, "grovecraft: {seed} in a file name needs --seeds (as in --seeds 1-10)\n"},
       {{"--seeds", "1-2", "--jobs", "0", "-o", at("t-{seed}.glb")}, "--jobs"},
   };
   for (const auto& c : cases) {
