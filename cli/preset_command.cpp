@@ -227,8 +227,7 @@ void applyStoredPreset(modeler::Host& host, const modeler::PresetStore& store, c
   const std::string file = store.recordPath(name).string();
   const std::size_t boxesBefore = host.messages().shown().size();
   const modeler::PresetLoad load = host.shelf().load(preset, file);
-  if (!load.delivered) throw ModelerError(file + ": not loaded: " + load.problem);
-  if (!load.problem.empty()) throw ModelerError(file + ": not loaded: " + load.problem);
+  if (!load.delivered || !load.problem.empty()) throw ModelerError(file + ": not loaded: " + load.problem);
   // A tool that refuses a preset says so in an error box and keeps its parameters.
   const auto& boxes = host.messages().shown();
   for (std::size_t k = boxesBefore; k < boxes.size(); ++k) {
