@@ -35,10 +35,21 @@ struct CommandError : ModelerError {
   int exitStatus;
 };
 
-std::vector<ParameterEdit> parameterEdits(const GrowOptions& options) {
+// The panel edits of the options, and apart from them the values of record
+// fields that only a preset can carry.
+std::vector<ParameterEdit> parameterEdits(const GrowOptions& options, std::vector<RecordEdit>& recordEdits) {
   std::vector<ParameterEdit> edits;
-  if (!options.paramsFile.empty()) edits = readParameterFile(options.paramsFile);
-  for (const std::string& assignment : options.sets) edits.push_back(parseParameterAssignment(assignment));
+  if (!options.paramsFile.empty()) edits = readParameterFile(options.paramsFile, &recordEdits);
+  for (const std::string& assignment : options.sets) {
+    const std::size_t equals = assignment.find('=');
+    const RecordField* record =
+        equals == std::string::npos ? nullptr : findRecordField(std::string_view(assignment).substr(0, equals));
+    if (record) {
+      recordEdits.push_back(recordEdit(*record, assignment.substr(equals + 1)));
+    } else {
+      edits.push_back(parseParameterAssignment(assignment));
+    }
+  }
   if (options.seed) edits.push_back({&parameterNamed("randomSeed"), *options.seed});
   return edits;
 }
@@ -127,7 +138,8 @@ void writeOutputs(const GrowOptions& options, OutputFormat format, modeler::Host
 
 int grow(const GrowOptions& options, const GCModuleDescriptor* builtIn, std::ostream& err) {
   const OutputFormat format = outputFormat(options.output, options.format);
-  const std::vector<ParameterEdit> edits = parameterEdits(options);
+  std::vector<RecordEdit> recordEdits;
+  const std::vector<ParameterEdit> edits = parameterEdits(options, recordEdits);
   if (!options.thumbnail.empty()) checkThumbnailPath(options.thumbnail);
   std::optional<modeler::PresetStore> presets;
   if (!options.preset.empty() || !options.addPreset.empty()) presets.emplace(presetsFolder(options.presetsFolder));
@@ -143,6 +155,7 @@ int grow(const GrowOptions& options, const GCModuleDescriptor* builtIn, std::ost
   host.background() = std::move(layers);
   modeler::ToolSession session(host, module);
   if (!options.preset.empty()) applyStoredPreset(host, *presets, options.preset);
+  applyRecordEdits(host, session, recordEdits);
   const auto start = std::chrono::steady_clock::now();
   const modeler::BuildOutcome outcome = buildOnce(session, edits);
   const std::chrono::duration<double> buildTime = std::chrono::steady_clock::now() - start;

@@ -146,7 +146,7 @@ const ParameterField& parameterNamed(std::string_view name) {
   throw ModelerError(std::string(name) + ": unknown field");
 }
 
-std::vector<ParameterEdit> readParameterFile(const std::string& path) {
+std::vector<ParameterEdit> readParameterFile(const std::string& path, std::vector<RecordEdit>* recordEdits) {
   std::ifstream in(path);
   if (!in) throw ModelerError(path + ": cannot be opened");
   nlohmann::ordered_json document;
@@ -159,6 +159,10 @@ std::vector<ParameterEdit> readParameterFile(const std::string& path) {
   std::vector<ParameterEdit> edits;
   for (const auto& [name, value] : document.items()) {
     try {
+      if (const RecordField* record = recordEdits ? findRecordField(name) : nullptr) {
+        recordEdits->push_back(recordEdit(*record, nlohmann::json(value)));
+        continue;
+      }
       const ParameterField& field = parameterNamed(name);
       edits.push_back({&field, parameterValue(field, value)});
     } catch (const ModelerError& e) {

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/parameter_table.h"
+#include "cli/record_fields.h"
 #include "modeler/panel_service.h"
 
 namespace gc::cli {
@@ -34,8 +35,10 @@ modeler::PanelNumber parameterValue(const ParameterField& field, const nlohmann:
 const ParameterField& parameterNamed(std::string_view name);
 
 // The edits of a parameters file (a JSON object of field names to values),
-// in the file's order. Throws modeler::ModelerError naming the file.
-std::vector<ParameterEdit> readParameterFile(const std::string& path);
+// in the file's order. Fields without a panel control go to recordEdits when
+// it is given (they are refused otherwise). Throws modeler::ModelerError
+// naming the file.
+std::vector<ParameterEdit> readParameterFile(const std::string& path, std::vector<RecordEdit>* recordEdits = nullptr);
 
 // The edit of one "FIELD=VALUE" argument.
 ParameterEdit parseParameterAssignment(std::string_view assignment);
