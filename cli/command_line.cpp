@@ -122,6 +122,7 @@ int runCommandLine(int argc, const char* const* argv, const GCModuleDescriptor* 
   studio->add_option("crowns", studioOptions.crowns, "Crown files, one background layer each")->required();
   studio->add_option("--port", studioOptions.port, "Port on 127.0.0.1 (0 picks a free one)")
       ->check(CLI::Range(0, 65535));
+  studio->add_option("--presets", studioOptions.presetsFolder, "The presets folder (default: the user's data folder)");
   studio->add_option("--module", studioOptions.modulePath, "Load the tool from this module file instead");
 
   panel->footer(std::string("Examples:\n"

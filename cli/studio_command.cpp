@@ -31,7 +31,7 @@ int runStudio(const StudioOptions& options, const GCModuleDescriptor* builtIn, s
               std::ostream& err) {
   const sigset_t signals = blockStopSignals();
   try {
-    StudioSessionOptions session{options.crowns, options.modulePath};
+    StudioSessionOptions session{options.crowns, options.modulePath, options.presetsFolder};
     const std::filesystem::path folder =
         options.staticFolder.empty() ? defaultStudioFolder() : std::filesystem::path(options.staticFolder);
     StudioServer server(session, builtIn, folder, err);

@@ -18,7 +18,8 @@ struct StudioOptions {
 };
 
 // Runs the studio: takes up the tool of the module (modulePath, else
-// builtIn) for one session over the crowns, serves its panel and its tree on
+// builtIn) for one session over the crowns, with the presets of the presets
+// folder on its shelf, serves its panel and its tree on
 // 127.0.0.1 and prints "Grovecraft Studio: http://127.0.0.1:PORT/" on out.
 // Serves until SIGINT or SIGTERM, then ends the tool. Message boxes and
 // errors ("grovecraft: ...") go to err. Returns an exit status: 0 after a

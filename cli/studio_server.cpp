@@ -52,12 +52,6 @@ nlohmann::json parsedBody(const httplib::Request& request) {
   }
 }
 
-std::size_t presetIndex(const httplib::Request& request) {
-  const std::string digits = request.matches[1];
-  if (digits.size() > 9) throw StudioRequestError(404, "no preset " + digits);
-  return static_cast<std::size_t>(std::stoul(digits));
-}
-
 }  // namespace
 
 struct StudioServer::State {
@@ -165,9 +159,9 @@ struct StudioServer::State {
         response.set_header("Content-Disposition", "attachment; filename=\"tree." + format + "\"");
       }
     });
-    http.Get(R"(/api/presets/(\d+)/thumbnail\.png)", [this](const httplib::Request& request,
-                                                            httplib::Response& response) {
-      answer(response, [this, &request] { return session->presetThumbnail(presetIndex(request)); }, "image/png");
+    http.Get("/api/presets/thumbnail.png", [this](const httplib::Request& request, httplib::Response& response) {
+      const std::string name = request.get_param_value("name");
+      answer(response, [this, &name] { return session->presetThumbnail(name); }, "image/png");
     });
 
     http.Post("/api/edit", [this](const httplib::Request& request, httplib::Response& response) {
@@ -182,8 +176,8 @@ struct StudioServer::State {
     http.Post("/api/press", [this](const httplib::Request& request, httplib::Response& response) {
       change(request, response, [this](const nlohmann::json& body) { session->press(body); });
     });
-    http.Post(R"(/api/presets/(\d+)/load)", [this](const httplib::Request& request, httplib::Response& response) {
-      change(request, response, [this, &request](const nlohmann::json&) { session->loadPreset(presetIndex(request)); });
+    http.Post("/api/presets/load", [this](const httplib::Request& request, httplib::Response& response) {
+      change(request, response, [this](const nlohmann::json& body) { session->loadPreset(body); });
     });
 
     // Everything else is one of the page's files or nothing.

@@ -20,8 +20,8 @@ namespace gc::cli {
 //   GET  /api/progress                 the running build's progress (answered at once)
 //   GET  /api/tree, /api/crown         the 3D view's data
 //   GET  /api/download/tree.obj|.lwo|.glb  the tree as a file
-//   GET  /api/presets/N/thumbnail.png  a preset's picture
-//   POST /api/edit, /api/rebuild, /api/reset, /api/press, /api/presets/N/load
+//   GET  /api/presets/thumbnail.png?name=NAME  a stored preset's picture
+//   POST /api/edit, /api/rebuild, /api/reset, /api/press, /api/presets/load
 // Every POST answers with the new state. Requests whose Host header is not
 // this server's own address (127.0.0.1:PORT or localhost:PORT) get 403, so
 // that a page on another name that resolves here cannot drive the tool. A

@@ -1,8 +1,11 @@
 #include "cli/studio_session.h"
 
 #include <chrono>
+#include <fstream>
+#include <sstream>
 
 #include "cli/parameter_table.h"
+#include "cli/preset_command.h"
 #include "cli/parameter_value.h"
 #include "cli/studio_panel.h"
 #include "cli/studio_scene.h"
@@ -11,7 +14,6 @@
 #include "modeler/lwo2_writer.h"
 #include "modeler/modeler_error.h"
 #include "modeler/obj_writer.h"
-#include "modeler/png_writer.h"
 
 namespace gc::cli {
 
@@ -53,6 +55,21 @@ const ParameterField& requestedField(const nlohmann::json& request) {
   }
 }
 
+// The preset name a request gives, checked so that it can only name a file
+// inside the presets folder.
+std::string requestedName(const nlohmann::json& request) {
+  if (!request.is_object() || !request.contains("name") || !request["name"].is_string()) {
+    refuse("expects {\"name\": a preset's name}");
+  }
+  const std::string name = request["name"].get<std::string>();
+  try {
+    modeler::checkPresetName(name);
+  } catch (const ModelerError& e) {
+    refuse(e.what());
+  }
+  return name;
+}
+
 const char* kindText(modeler::InfoMessage::Kind kind) {
   switch (kind) {
     case modeler::InfoMessage::Kind::kError:
@@ -68,7 +85,7 @@ const char* kindText(modeler::InfoMessage::Kind kind) {
 
 StudioSession::StudioSession(const StudioSessionOptions& options, const GCModuleDescriptor* builtIn,
                              std::ostream& messages, StudioProgress& progress)
-    : progress_(progress), module_(takeUpModule(options, builtIn)) {
+    : progress_(progress), module_(takeUpModule(options, builtIn)), store_(presetsFolder(options.presetsFolder)) {
   std::vector<modeler::BackgroundLayer> layers;
   for (const std::string& crown : options.crowns) layers.push_back(modeler::readCrown(crown));
   host_ = std::make_unique<modeler::Host>(modeler::HostOutput{&messages, &progress.stream(), true});
@@ -93,9 +110,8 @@ nlohmann::ordered_json StudioSession::state() {
                                   {"error", tool_->lastBuild() ? tool_->lastBuild()->error : ""},
                                   {"milliseconds", lastBuildMilliseconds_}};
   nlohmann::ordered_json presets = nlohmann::ordered_json::array();
-  const std::vector<modeler::Preset>& shelf = host_->shelf().presets();
-  for (std::size_t k = 0; k < shelf.size(); ++k) {
-    presets.push_back({{"index", k}, {"name", shelf[k].name}, {"thumbnail", shelf[k].image.has_value()}});
+  for (const std::string& name : store_.names()) {
+    presets.push_back({{"name", name}, {"thumbnail", std::filesystem::is_regular_file(store_.picturePath(name))}});
   }
   nlohmann::ordered_json messages = nlohmann::ordered_json::array();
   const std::vector<modeler::InfoMessage>& shown = host_->messages().shown();
@@ -150,22 +166,43 @@ void StudioSession::press(const nlohmann::json& request) {
   if (!panel.buttons.contains(id)) refuse("control " + std::to_string(id) + " is no button");
   // An enable rule that disables the button disables it here too.
   if (!modeler::isEnabled(panel, id)) throw StudioRequestError(409, "control " + std::to_string(id) + " is disabled");
+  // Only "Add Preset" adds a preset; the shelf's choice holds for one add.
+  std::string name;
+  if (request.contains("name")) {
+    name = requestedName(request);
+    if (store_.contains(name)) throw StudioRequestError(409, "a preset \"" + name + "\" exists already");
+  } else {
+    for (int n = 1; name.empty() || store_.contains(name); ++n) name = "Preset " + std::to_string(n);
+  }
+  host_->shelf().storeNextPresetAs(store_, name, false);
   modeler::pressButton(panel, tool_->panelHandle(), id);
   poll();
+  if (!host_->shelf().lastAddError().empty()) throw StudioRequestError(500, host_->shelf().lastAddError());
 }
 
-void StudioSession::loadPreset(std::size_t index) {
-  if (index >= host_->shelf().presets().size()) throw StudioRequestError(404, "no preset " + std::to_string(index));
-  if (!host_->shelf().load(index)) throw StudioRequestError(409, "the tool did not take the preset");
+void StudioSession::loadPreset(const nlohmann::json& request) {
+  const std::string name = requestedName(request);
+  if (!store_.contains(name)) throw StudioRequestError(404, "no preset \"" + name + "\"");
+  try {
+    applyStoredPreset(*host_, store_, name);
+  } catch (const ModelerError& e) {
+    poll();
+    throw StudioRequestError(409, e.what());
+  }
   poll();
 }
 
-std::string StudioSession::presetThumbnail(std::size_t index) const {
-  const std::vector<modeler::Preset>& shelf = host_->shelf().presets();
-  if (index >= shelf.size() || !shelf[index].image) {
-    throw StudioRequestError(404, "no picture for preset " + std::to_string(index));
+std::string StudioSession::presetThumbnail(const std::string& name) const {
+  try {
+    modeler::checkPresetName(name);
+  } catch (const ModelerError&) {
+    throw StudioRequestError(404, "no preset \"" + name + "\"");
   }
-  return modeler::pngBytes(*shelf[index].image);
+  std::ifstream in(store_.picturePath(name), std::ios::binary);
+  if (!store_.contains(name) || !in) throw StudioRequestError(404, "no picture for preset \"" + name + "\"");
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
 }
 
 std::string StudioSession::treeScene() const { return treeSceneText(host_->foreground()); }

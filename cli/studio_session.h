@@ -12,6 +12,7 @@
 #include "cli/studio_progress.h"
 #include "modeler/host.h"
 #include "modeler/module_loader.h"
+#include "modeler/preset_store.h"
 #include "modeler/tool_session.h"
 #include "module/host/plugin_interface.h"
 
@@ -28,6 +29,7 @@ struct StudioRequestError : std::runtime_error {
 struct StudioSessionOptions {
   std::vector<std::string> crowns;  // one background layer each, in order
   std::string modulePath;           // a .p to load instead of the built-in module
+  std::string presetsFolder;        // empty for the default folder
 };
 
 // StudioSession: the modeller, the module and one use of the tool, for the
@@ -54,8 +56,9 @@ class StudioSession {
 
   // Everything the page shows besides the tree: {"panel": panelState,
   // "build": {"count", "accepted", "error", "milliseconds"}, "shelfOpen",
-  // "presets": [{"index", "name", "thumbnail"}], "messages": [the message
-  // boxes shown since the last call, each {"kind", "lines"}]}.
+  // "presets": [{"name", "thumbnail"}] (the stored presets, by name),
+  // "messages": [the message boxes shown since the last call, each {"kind",
+  // "lines"}]}.
   nlohmann::ordered_json state();
 
   // Applies {"id": ID or "field": NAME, "value": VALUE} as a user's edit:
@@ -73,17 +76,21 @@ class StudioSession {
   // default.
   void reset();
 
-  // Presses a panel button ({"id": ID}). Throws StudioRequestError 400 for an
-  // ID that is no button.
+  // Presses a panel button ({"id": ID}). A preset the tool adds ("Add
+  // Preset") is stored in the presets folder under {"name": NAME} or, without
+  // one, the first free "Preset N". Throws StudioRequestError 400 for an ID
+  // that is no button or a bad name, 409 for a disabled button or a name
+  // already taken, 500 when the store cannot write the preset.
   void press(const nlohmann::json& request);
 
-  // Applies the shelf's preset index. Throws StudioRequestError 404 for no
-  // such preset, 409 when the tool does not take it.
-  void loadPreset(std::size_t index);
+  // Applies the stored preset {"name": NAME} as a user picking it on the
+  // shelf. Throws StudioRequestError 400 for a bad name, 404 for no such
+  // preset, 409 when it cannot be read or the tool does not take it.
+  void loadPreset(const nlohmann::json& request);
 
-  // The picture of preset index as PNG bytes. Throws StudioRequestError 404
-  // when there is no such preset or it has no picture.
-  std::string presetThumbnail(std::size_t index) const;
+  // The picture of a stored preset as PNG bytes. Throws StudioRequestError
+  // 404 when there is no such preset or it has no picture.
+  std::string presetThumbnail(const std::string& name) const;
 
   // The 3D view's data (treeSceneText and crownSceneText).
   std::string treeScene() const;
@@ -99,6 +106,7 @@ class StudioSession {
 
   StudioProgress& progress_;
   modeler::LoadedModule module_;
+  modeler::PresetStore store_;
   std::unique_ptr<modeler::Host> host_;
   std::unique_ptr<modeler::ToolSession> tool_;
   std::size_t messagesReported_ = 0;

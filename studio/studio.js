@@ -133,24 +133,26 @@ function showShelf(state) {
   shelf.hidden = !state.shelfOpen;
   const items = root.querySelector('#shelf-items');
   root.querySelector('#shelf-empty').hidden = state.presets.length > 0;
-  if (items.children.length === state.presets.length) return;
+  const names = state.presets.map((preset) => preset.name).join('\n');
+  if (items.dataset.names === names) return;
+  items.dataset.names = names;
   items.replaceChildren();
   for (const preset of state.presets) {
     const item = document.createElement('li');
     const button = document.createElement('button');
     button.type = 'button';
-    button.dataset.preset = preset.index;
+    button.dataset.preset = preset.name;
     button.title = `Load ${preset.name}`;
     if (preset.thumbnail) {
       const picture = document.createElement('img');
-      picture.src = `/api/presets/${preset.index}/thumbnail.png`;
+      picture.src = `/api/presets/thumbnail.png?name=${encodeURIComponent(preset.name)}`;
       picture.alt = preset.name;
       button.append(picture);
     }
     const name = document.createElement('span');
     name.textContent = preset.name;
     button.append(name);
-    button.addEventListener('click', () => change(`/api/presets/${preset.index}/load`));
+    button.addEventListener('click', () => change('/api/presets/load', { name: preset.name }));
     item.append(button);
     items.append(item);
   }

@@ -45,8 +45,10 @@ let browser;
 let profile;
 let page;
 
-async function startServer() {
-  const child = spawn(command, ['studio', crown, '--port', '0'], { stdio: ['ignore', 'pipe', 'pipe'] });
+async function startServer(presets) {
+  const child = spawn(command, ['studio', crown, '--port', '0', '--presets', presets], {
+    stdio: ['ignore', 'pipe', 'pipe'],
+  });
   let errors = '';
   child.stderr.on('data', (data) => (errors += data));
   const address = await new Promise((resolve, reject) => {
@@ -61,8 +63,11 @@ async function startServer() {
   return { child, address };
 }
 
+let presets;
+
 before(async () => {
-  ({ child: server, address: url } = await startServer());
+  presets = mkdtempSync(path.join(tmpdir(), 'grovecraft-studio-presets-'));
+  ({ child: server, address: url } = await startServer(presets));
   profile = mkdtempSync(path.join(tmpdir(), 'grovecraft-studio-profile-'));
   const isRoot = process.getuid?.() === 0;
   browser = await chromium.launchPersistentContext(profile, {
@@ -91,6 +96,7 @@ before(async () => {
 after(async () => {
   await browser?.close();
   if (profile) rmSync(profile, { recursive: true, force: true });
+  if (presets) rmSync(presets, { recursive: true, force: true });
   if (server && server.exitCode === null) {
     const exited = new Promise((resolve) => server.on('exit', resolve));
     server.kill('SIGTERM');

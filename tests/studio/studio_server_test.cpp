@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <numbers>
 #include <sstream>
@@ -26,6 +27,10 @@ class StudioServerTest : public ::testing::Test {
   void SetUp() override {
     StudioSessionOptions options;
     options.crowns = {std::string(GC_SOURCE_DIR) + "/samples/round.obj"};
+    char folder[] = "/tmp/grovecraft-studio-presets-XXXXXX";
+    ASSERT_NE(::mkdtemp(folder), nullptr);
+    presets_ = folder;
+    options.presetsFolder = presets_;
     server_ = std::make_unique<StudioServer>(options, &_mod_descrip, std::string(GC_SOURCE_DIR) + "/studio", messages_);
     port_ = server_->bind(0);
     serving_ = std::thread([this] { server_->listen(); });
@@ -36,8 +41,11 @@ class StudioServerTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    server_->stop();
-    serving_.join();
+    if (serving_.joinable()) {
+      server_->stop();
+      serving_.join();
+    }
+    if (!presets_.empty()) std::filesystem::remove_all(presets_);
   }
 
   nlohmann::json state() {
@@ -72,6 +80,7 @@ class StudioServerTest : public ::testing::Test {
 
   std::string ownHost() const { return "127.0.0.1:" + std::to_string(port_); }
 
+  std::string presets_;
   std::ostringstream messages_;
   std::unique_ptr<StudioServer> server_;
   int port_ = 0;
@@ -255,28 +264,52 @@ TEST_F(StudioServerTest, DownloadsTheTreeInEachFormat) {
   EXPECT_EQ(unknown->status, 404);
 }
 
-TEST_F(StudioServerTest, AddPresetKeepsAPictureAndLoadsBack) {
-  EXPECT_EQ(client_->Get("/api/presets/0/thumbnail.png")->status, 404);
+TEST_F(StudioServerTest, AddPresetStoresAPictureAndLoadsBack) {
+  const auto thumbnail = [this](const std::string& name) {
+    return client_->Get(("/api/presets/thumbnail.png?name=" + httplib::detail::encode_query_param(name)).c_str());
+  };
+  EXPECT_EQ(thumbnail("Preset 1")->status, 404);
   auto response = post("/api/press", R"({"id":32799})");
   ASSERT_TRUE(response);
   ASSERT_EQ(response->status, 200) << response->body;
+  response = post("/api/press", R"({"id":32799,"name":"Oak"})");
+  ASSERT_EQ(response->status, 200) << response->body;
   nlohmann::json answer = nlohmann::json::parse(response->body);
-  ASSERT_EQ(answer["presets"].size(), 1u);
+  EXPECT_EQ(answer["presets"], nlohmann::json::parse(R"([{"name":"Oak","thumbnail":true},
+                                                         {"name":"Preset 1","thumbnail":true}])"));
   EXPECT_TRUE(answer["shelfOpen"]);
-  const auto picture = client_->Get("/api/presets/0/thumbnail.png");
+  EXPECT_TRUE(std::filesystem::is_regular_file(presets_ + "/Oak.preset"));
+  const auto picture = thumbnail("Oak");
   ASSERT_TRUE(picture);
   EXPECT_EQ(picture->status, 200);
   EXPECT_EQ(picture->body.substr(1, 3), "PNG");
 
   post("/api/edit", R"({"field":"branches","value":44})");
-  response = post("/api/presets/0/load", "{}");
+  response = post("/api/presets/load", R"({"name":"Oak"})");
   ASSERT_TRUE(response);
+  EXPECT_EQ(response->status, 200) << response->body;
   EXPECT_EQ(nlohmann::json::parse(response->body)["panel"]["values"]["32770"], 150);
 
-  EXPECT_EQ(post("/api/presets/1/load", "{}")->status, 404);
-  EXPECT_EQ(post("/api/presets/99999999999999/load", "{}")->status, 404);
+  // Names that are no preset, or could name a file outside the folder.
+  const struct {
+    std::string body;
+    int status;
+  } refused[] = {
+      {R"({"name":"Elm"})", 404},
+      {R"({"name":"../Oak"})", 400},
+      {R"({"name":".hidden"})", 400},
+      {R"({"name":""})", 400},
+      {R"({"name":7})", 400},
+      {R"({})", 400},
+  };
+  for (const auto& r : refused) EXPECT_EQ(post("/api/presets/load", r.body)->status, r.status) << r.body;
+  EXPECT_EQ(post("/api/press", R"({"id":32799,"name":"Oak"})")->status, 409);
+  EXPECT_EQ(post("/api/press", R"({"id":32799,"name":"a/b"})")->status, 400);
+  EXPECT_EQ(thumbnail("../Oak")->status, 404);
+  EXPECT_EQ(thumbnail("")->status, 404);
   EXPECT_EQ(post("/api/press", R"({"id":32770})")->status, 400);
   EXPECT_EQ(post("/api/press", R"({"id":"About"})")->status, 400);
+  EXPECT_EQ(state()["presets"].size(), 2u);
 }
 
 TEST_F(StudioServerTest, AboutShowsTheToolsMessageOnce) {
