@@ -9,11 +9,10 @@ namespace gc::modeler {
 // Reads one crown file into a background layer.
 //
 // `.obj` files (any letter case) go through our own reader, every other
-// format through assimp without post-processing: meshes in the order the
-// file's node tree lists them (each placed by its nodes' transforms), their
-// vertices in order, each face a FACE polygon of its corners in order. Throws
-// ModelerError naming the file when it cannot be read or parsed, or when a
-// coordinate is NaN or infinite.
+// format through importWithAssimp in a child process (importIsolated), so a
+// file that crashes assimp becomes an error instead of ending the caller.
+// Throws ModelerError naming the file when it cannot be read or parsed, when
+// a coordinate is NaN or infinite, or when the importer crashes.
 BackgroundLayer readCrown(const std::filesystem::path& path);
 
 }  // namespace gc::modeler

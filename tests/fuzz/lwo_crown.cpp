@@ -1,6 +1,8 @@
-// Fuzz target: crown bytes as an LWO file through the assimp path of the
-// crown reader. The reader takes a path, so each input is written to a
-// temporary file first. A bad crown must be refused with a ModelerError.
+// Fuzz target: crown bytes as an LWO file through the crown reader's assimp
+// import, in this process (the reader runs it in a child, which would hide
+// assimp's crashes from the fuzzer and fork once per input). The import takes
+// a path, so each input is written to a temporary file first. A bad crown
+// must be refused with a ModelerError.
 
 #include <unistd.h>
 
@@ -9,7 +11,7 @@
 #include <fstream>
 
 #include "fuzz/support/crown_check.h"
-#include "modeler/crown_reader.h"
+#include "modeler/assimp_import.h"
 #include "modeler/modeler_error.h"
 
 namespace {
@@ -37,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!out) gc::fuzz::fault("the fuzz input cannot be written to " + inputFile().string());
   }
   try {
-    gc::fuzz::checkCrown(gc::modeler::readCrown(inputFile()));
+    gc::fuzz::checkCrown(gc::modeler::importWithAssimp(inputFile()));
   } catch (const gc::modeler::ModelerError&) {
     // A refused crown is the reader doing its job.
   }

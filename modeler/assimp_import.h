@@ -1,0 +1,20 @@
+#pragma once
+
+#include <filesystem>
+
+#include "modeler/background_layer.h"
+
+namespace gc::modeler {
+
+// Reads a crown file with assimp, in this process, without post-processing:
+// meshes in the order the file's node tree lists them (each placed by its
+// nodes' transforms), their vertices in order, each face a FACE polygon of
+// its corners in order. Throws ModelerError naming the file when assimp
+// refuses it, or when a coordinate is NaN or infinite or a face names a vertex
+// its mesh does not have.
+//
+// assimp can crash on crafted files, so the command reaches this only through
+// importIsolated; the fuzz target calls it directly to find those crashes.
+BackgroundLayer importWithAssimp(const std::filesystem::path& path);
+
+}  // namespace gc::modeler
