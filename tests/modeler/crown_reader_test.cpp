@@ -72,5 +72,22 @@ TEST_F(CrownReaderTest, UnreadableCrownsAreNamed) {
   }
 }
 
+// A fuzzed LWO whose last polygon claims 768 corners: assimp reads them past
+// the end of its file buffer. Where that over-read leaves mapped memory (as
+// under the address sanitizer) the importer crashes; elsewhere assimp clamps
+// the indices. Either way the caller lives on and gets a named error or a
+// consistent layer.
+TEST_F(CrownReaderTest, CrownThatCrashesTheImporterLeavesTheCallerStanding) {
+  const fs::path crafted = fs::path(GC_SOURCE_DIR) / "tests/data/crafted/lwo_polygon_overrun.lwo";
+  try {
+    const BackgroundLayer layer = readCrown(crafted);
+    for (const BackgroundPolygon& polygon : layer.polygons) {
+      for (const std::uint32_t point : polygon.points) ASSERT_LT(point, layer.points.size());
+    }
+  } catch (const ModelerError& e) {
+    EXPECT_THAT(e.what(), HasSubstr(crafted.string() + ": could not be read: the importer crashed"));
+  }
+}
+
 }  // namespace
 }  // namespace gc::modeler
