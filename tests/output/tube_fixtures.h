@@ -45,11 +45,11 @@ inline std::unique_ptr<SkeletonNode> chainOf(const std::vector<ChainNode>& nodes
                                              bool trunk = false, bool twig = false) {
   std::unique_ptr<SkeletonNode> root;
   SkeletonNode* last = nullptr;
-  for (const ChainNode& spec : nodes) {
+  for (const ChainNode& entry : nodes) {
     auto node = std::make_unique<SkeletonNode>();
-    node->position = spec.position;
-    node->thickness = spec.thickness;
-    node->segment = last ? spec.position - last->position : firstSegment;
+    node->position = entry.position;
+    node->thickness = entry.thickness;
+    node->segment = last ? entry.position - last->position : firstSegment;
     node->isTrunk = trunk ? 1 : 0;
     node->isTwig = twig ? 1 : 0;
     SkeletonNode* added = node.get();
