@@ -15,6 +15,7 @@
 
 #include "cli/command_line.h"
 #include "cli/grow_command.h"
+#include "command_run.h"
 #include "modeler/crown_reader.h"
 #include "modeler/fake_tool_module.h"
 #include "modeler/layer_dump.h"
@@ -29,28 +30,13 @@ namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
-struct CommandRun {
-  int status;
-  std::string out;
-  std::string err;
-};
+using testing::CommandRun;
 
 CommandRun run(std::vector<std::string> arguments, const GCModuleDescriptor* builtIn = nullptr) {
-  arguments.insert(arguments.begin(), "grovecraft");
-  std::vector<const char*> argv;
-  for (const std::string& a : arguments) argv.push_back(a.c_str());
-  std::ostringstream out;
-  std::ostringstream err;
-  const int status = runCommandLine(static_cast<int>(argv.size()), argv.data(), builtIn, out, err, false);
-  return {status, out.str(), err.str()};
+  return testing::runCommand(std::move(arguments), builtIn);
 }
 
-std::string read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+std::string read(const fs::path& path) { return testing::readFile(path); }
 
 class PresetCommandTest : public ::testing::Test {
  protected:
@@ -73,21 +59,21 @@ class PresetCommandTest : public ::testing::Test {
 };
 
 TEST_F(PresetCommandTest, WithoutAnAddPresetButtonThereIsNoThumbnail) {
-  testing::fakeTool().reset();
+  ::gc::testing::fakeTool().reset();
   const fs::path crown = write("crown.obj", "v 0 1 0\nv 1 1 0\nv 0 1 1\nf 1 2 3\n");
   const fs::path picture = folder_ / "thumb.png";
   const fs::path tree = folder_ / "tree.json";
   // The hand-made tool asks for a build on every edit.
   const CommandRun r = run({"grow", crown.string(), "--set", "branches=3", "-o", tree.string(), "--thumbnail",
                             picture.string()},
-                           testing::fakeToolDescriptor());
+                           ::gc::testing::fakeToolDescriptor());
   EXPECT_EQ(r.status, kExitBuildFailed);
   EXPECT_THAT(r.err, HasSubstr("no button \"Add Preset\""));
   EXPECT_FALSE(fs::exists(picture));
   EXPECT_FALSE(fs::exists(tree));  // all the outputs or none
 
   const CommandRun bad = run({"grow", crown.string(), "--thumbnail", (folder_ / "thumb.bmp").string()},
-                             testing::fakeToolDescriptor());
+                             ::gc::testing::fakeToolDescriptor());
   EXPECT_EQ(bad.status, kExitBadInput);
   EXPECT_THAT(bad.err, HasSubstr("unsupported thumbnail format '.bmp'"));
 }
