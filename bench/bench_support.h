@@ -13,7 +13,7 @@
 #include "growth/growth_driver.h"
 #include "host/mesh_edit.h"
 #include "host/plugin_interface.h"
-#include "shell/tool_instance.h"
+#include "record/tool_instance.h"
 #include "support/fake_mesh.h"
 #include "support/reference_case.h"
 

@@ -4,7 +4,7 @@
 
 #include "geometry/vec3.h"
 #include "growth/branch_record.h"
-#include "shell/tool_instance.h"
+#include "record/tool_instance.h"
 
 namespace gc {
 

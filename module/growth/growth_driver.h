@@ -2,7 +2,7 @@
 
 #include "geometry/random_source.h"
 #include "host/progress_monitor.h"
-#include "shell/tool_instance.h"
+#include "record/tool_instance.h"
 
 namespace gc {
 

@@ -6,7 +6,7 @@
 #include "growth/branch_record.h"
 #include "growth/node_grid.h"
 #include "growth/node_tree.h"
-#include "shell/tool_instance.h"
+#include "record/tool_instance.h"
 
 namespace gc {
 

@@ -5,7 +5,7 @@
 #include "geometry/random_source.h"
 #include "growth/branch_record.h"
 #include "growth/source_polygon.h"
-#include "shell/tool_instance.h"
+#include "record/tool_instance.h"
 
 namespace gc {
 

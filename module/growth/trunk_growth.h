@@ -2,7 +2,7 @@
 
 #include "geometry/random_source.h"
 #include "growth/branch_record.h"
-#include "shell/tool_instance.h"
+#include "record/tool_instance.h"
 
 namespace gc {
 

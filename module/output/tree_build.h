@@ -3,7 +3,7 @@
 #include "geometry/random_source.h"
 #include "growth/branch_record.h"
 #include "output/output_context.h"
-#include "shell/tool_instance.h"
+#include "record/tool_instance.h"
 
 namespace gc {
 

@@ -3,7 +3,7 @@
 #include "geometry/segment_frame.h"
 #include "host/mesh_edit.h"
 #include "output/output_context.h"
-#include "shell/tool_instance.h"
+#include "record/tool_instance.h"
 
 namespace gc {
 

@@ -4,7 +4,7 @@
 
 #include "geometry/random_source.h"
 #include "output/output_context.h"
-#include "shell/tool_instance.h"
+#include "record/tool_instance.h"
 
 namespace gc {
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "host/plugin_interface.h"
-#include "shell/tool_instance.h"
+#include "record/tool_instance.h"
 
 namespace gc {
 

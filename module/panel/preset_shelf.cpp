@@ -4,7 +4,7 @@
 #include "panel/preset_record.h"
 #include "panel/preset_thumbnail.h"
 #include "panel/tool_panel.h"
-#include "shell/regeneration_level.h"
+#include "record/regeneration_level.h"
 
 namespace gc {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "shell/tool_instance.h"
+#include "record/tool_instance.h"
 
 namespace gc {
 

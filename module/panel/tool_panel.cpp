@@ -6,7 +6,7 @@
 #include "panel/panel_controls.h"
 #include "panel/panel_hints.h"
 #include "panel/preset_shelf.h"
-#include "shell/parameter_edit.h"
+#include "record/parameter_edit.h"
 
 namespace gc {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "host/plugin_interface.h"
-#include "shell/tool_instance.h"
+#include "record/tool_instance.h"
 
 namespace gc {
 

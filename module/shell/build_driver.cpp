@@ -16,7 +16,7 @@
 #include "host/mesh_edit.h"
 #include "host/progress_monitor.h"
 #include "output/output_step.h"
-#include "shell/regeneration_level.h"
+#include "record/regeneration_level.h"
 
 namespace gc {
 

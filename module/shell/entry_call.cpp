@@ -2,9 +2,9 @@
 
 #include "host/host_services.h"
 #include "panel/preset_shelf.h"
-#include "shell/regeneration_level.h"
+#include "record/regeneration_level.h"
 #include "shell/tool_callbacks.h"
-#include "shell/tool_instance.h"
+#include "record/tool_instance.h"
 
 namespace gc {
 

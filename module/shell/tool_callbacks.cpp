@@ -4,7 +4,7 @@
 #include "growth/growth_driver.h"
 #include "panel/tool_panel.h"
 #include "shell/build_driver.h"
-#include "shell/regeneration_level.h"
+#include "record/regeneration_level.h"
 
 namespace gc {
 

@@ -13,7 +13,7 @@
 #include "growth/branch_record.h"
 #include "growth/growth_driver.h"
 #include "host/mesh_edit.h"
-#include "shell/tool_instance.h"
+#include "record/tool_instance.h"
 #include "support/fake_mesh.h"
 #include "support/reference_case.h"
 

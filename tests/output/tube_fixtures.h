@@ -11,7 +11,7 @@
 #include "geometry/random_source.h"
 #include "output/output_context.h"
 #include "output/skeleton_node.h"
-#include "shell/tool_instance.h"
+#include "record/tool_instance.h"
 #include "support/fake_mesh.h"
 
 namespace gc::testing {

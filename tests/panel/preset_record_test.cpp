@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "panel/fake_panel_host.h"
-#include "shell/tool_instance.h"
+#include "record/tool_instance.h"
 
 namespace gc {
 namespace {

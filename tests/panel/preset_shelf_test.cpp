@@ -13,8 +13,8 @@
 #include "panel/panel_buttons.h"
 #include "panel/preset_record.h"
 #include "panel/tool_panel.h"
-#include "shell/regeneration_level.h"
-#include "shell/tool_instance.h"
+#include "record/regeneration_level.h"
+#include "record/tool_instance.h"
 
 namespace gc {
 namespace {

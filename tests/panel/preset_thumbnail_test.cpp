@@ -8,7 +8,7 @@
 
 #include "panel/fake_panel_host.h"
 #include "panel/grown_scene.h"
-#include "shell/tool_instance.h"
+#include "record/tool_instance.h"
 
 namespace gc {
 namespace {

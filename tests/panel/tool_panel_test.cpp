@@ -9,7 +9,7 @@
 #include "panel/panel_controls.h"
 #include "panel/preset_shelf.h"
 #include "panel/fake_panel_host.h"
-#include "shell/tool_instance.h"
+#include "record/tool_instance.h"
 
 namespace gc {
 namespace {

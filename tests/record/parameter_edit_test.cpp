@@ -1,4 +1,4 @@
-#include "shell/parameter_edit.h"
+#include "record/parameter_edit.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "host/plugin_interface.h"
-#include "shell/regeneration_level.h"
+#include "record/regeneration_level.h"
 
 namespace gc {
 namespace {

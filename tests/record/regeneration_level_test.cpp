@@ -1,4 +1,4 @@
-#include "shell/regeneration_level.h"
+#include "record/regeneration_level.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 
 #include "growth/branch_record.h"
 #include "shell/fake_host.h"
-#include "shell/regeneration_level.h"
+#include "record/regeneration_level.h"
 #include "support/fake_mesh.h"
 
 namespace gc {

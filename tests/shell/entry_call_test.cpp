@@ -7,7 +7,7 @@
 
 #include "host/host_services.h"
 #include "shell/fake_host.h"
-#include "shell/tool_instance.h"
+#include "record/tool_instance.h"
 
 namespace gc {
 namespace {

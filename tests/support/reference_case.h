@@ -22,7 +22,7 @@
 #include <nlohmann/json.hpp>
 
 #include "host/plugin_interface.h"
-#include "shell/tool_instance.h"
+#include "record/tool_instance.h"
 #include "support/fake_mesh.h"
 
 namespace gc::testing {

@@ -1,4 +1,4 @@
-#include "shell/tool_instance.h"
+#include "record/tool_instance.h"
 
 namespace gc {
 

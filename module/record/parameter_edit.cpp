@@ -1,10 +1,10 @@
-#include "shell/parameter_edit.h"
+#include "record/parameter_edit.h"
 
 #include <type_traits>
 #include <variant>
 
 #include "host/plugin_interface.h"
-#include "shell/regeneration_level.h"
+#include "record/regeneration_level.h"
 
 namespace gc {
 

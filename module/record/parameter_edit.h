@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "shell/tool_instance.h"
+#include "record/tool_instance.h"
 
 namespace gc {
 

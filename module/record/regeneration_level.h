@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/tool_instance.h"
+#include "record/tool_instance.h"
 
 namespace gc {
 
