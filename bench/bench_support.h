@@ -9,8 +9,8 @@
 
 #include "geometry/random_source.h"
 #include "growth/background_capture.h"
-#include "growth/branch_record.h"
 #include "growth/growth_driver.h"
+#include "growth/last_growth.h"
 #include "host/mesh_edit.h"
 #include "host/plugin_interface.h"
 #include "record/tool_instance.h"
@@ -24,14 +24,20 @@ inline std::filesystem::path sampleCrown(const std::string& name) {
   return std::filesystem::path(GC_SOURCE_DIR) / "samples" / name;
 }
 
-// Captures the usable polygons of an OBJ crown into the module's polygons
-// and counts them into instance, as the build does.
-inline void captureCrown(const std::filesystem::path& crown, ToolInstance& instance) {
+// Captures the usable polygons of an OBJ crown into last's polygons and
+// counts them into instance, as the build does.
+inline void captureCrown(const std::filesystem::path& crown, ToolInstance& instance, LastGrowth& last) {
   testing::FakeMesh mesh;
   testing::loadObjCrown(crown, mesh);
   instance.sourcePolygonCount = testing::usablePolygonCount(mesh);
   host::MeshEdit edit(mesh.op());
-  capturePolygons(instance.sourcePolygonCount, edit);
+  capturePolygons(last.polygons, instance.sourcePolygonCount, edit);
+}
+
+// One growth of instance into last, as the build runs it.
+inline int growInto(LastGrowth& last, ToolInstance& instance, RandomSource& generator, int level = 0,
+                    SearchMode mode = SearchMode::Indexed) {
+  return grow(last, growthSettings(instance), growthRecordFields(instance), {generator, nullptr, level, mode});
 }
 
 // The benchmarked sizes: the defaults, 500 branches, and the panel's
@@ -99,10 +105,9 @@ class CountingMesh {
   GCMeshEditOp op_{};
 };
 
-// Number of path nodes of the module's branch records.
-inline std::int64_t pathNodeCount() {
+// Number of path nodes of the grown branch records.
+inline std::int64_t pathNodeCount(const GrownBranches& grown) {
   std::int64_t count = 0;
-  const GrownBranches& grown = branchRecords();
   for (int i = 0; i < grown.count; ++i) {
     for (const PathNode* n = grown.records[i].head.get(); n; n = n->next.get()) ++count;
   }

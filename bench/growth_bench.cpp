@@ -8,8 +8,8 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_support.h"
-#include "growth/branch_record.h"
 #include "growth/search_mode.h"
+#include "output/output_settings.h"
 #include "output/output_step.h"
 
 namespace gc::bench {
@@ -18,62 +18,61 @@ namespace {
 const char* modeName(SearchMode mode) { return mode == SearchMode::Indexed ? "index" : "reference"; }
 
 // A fresh capture of the crown and the case's settings.
-ToolInstance prepare(Size size) {
+ToolInstance prepare(Size size, LastGrowth& last) {
   ToolInstance instance = settingsFor(size);
-  captureCrown(sampleCrown("round.obj"), instance);
+  captureCrown(sampleCrown("round.obj"), instance, last);
   return instance;
 }
 
-void reportCounters(benchmark::State& state) {
-  state.counters["records"] = static_cast<double>(branchRecords().count);
-  state.counters["nodes"] = static_cast<double>(pathNodeCount());
+void reportCounters(benchmark::State& state, const LastGrowth& last) {
+  state.counters["records"] = static_cast<double>(last.branches.count);
+  state.counters["nodes"] = static_cast<double>(pathNodeCount(last.branches));
 }
 
 void growthAlone(benchmark::State& state, Size size, SearchMode mode) {
-  ToolInstance instance = prepare(size);
-  setSearchMode(mode);
+  LastGrowth last;
+  ToolInstance instance = prepare(size, last);
   RandomSource generator(1);
-  for (auto _ : state) benchmark::DoNotOptimize(grow(instance, nullptr, 0, generator));
-  reportCounters(state);
-  setSearchMode(SearchMode::Indexed);
+  for (auto _ : state) benchmark::DoNotOptimize(growInto(last, instance, generator, 0, mode));
+  reportCounters(state, last);
 }
 
 // A whole build as the build callback runs it: growth, then the output step.
 void fullBuild(benchmark::State& state, Size size, SearchMode mode, std::int32_t renderType) {
-  ToolInstance instance = prepare(size);
+  LastGrowth last;
+  ToolInstance instance = prepare(size, last);
   instance.renderType = renderType;
   if (renderType != kRenderSkeleton) instance.twigType = kTwigRandom;
-  setSearchMode(mode);
   RandomSource generator(1);
   std::int64_t polygons = 0;
   for (auto _ : state) {
     CountingMesh mesh;
     host::MeshEdit edit(mesh.op());
-    benchmark::DoNotOptimize(grow(instance, nullptr, 0, generator));
-    benchmark::DoNotOptimize(runOutputStep(edit, instance, generator));
+    benchmark::DoNotOptimize(growInto(last, instance, generator, 0, mode));
+    benchmark::DoNotOptimize(runOutputStep(edit, last.branches, outputSettings(instance), generator));
     polygons = mesh.polygons;
   }
-  reportCounters(state);
+  reportCounters(state, last);
   state.counters["polygons"] = static_cast<double>(polygons);
-  setSearchMode(SearchMode::Indexed);
 }
 
 // A level-2 edit: the grown paths stay, the output step runs again.
 void outputOnly(benchmark::State& state, Size size, std::int32_t renderType) {
-  ToolInstance instance = prepare(size);
+  LastGrowth last;
+  ToolInstance instance = prepare(size, last);
   instance.renderType = renderType;
   if (renderType != kRenderSkeleton) instance.twigType = kTwigRandom;
   RandomSource generator(1);
-  grow(instance, nullptr, 0, generator);
+  growInto(last, instance, generator);
   std::int64_t polygons = 0;
   for (auto _ : state) {
     CountingMesh mesh;
     host::MeshEdit edit(mesh.op());
-    benchmark::DoNotOptimize(grow(instance, nullptr, 2, generator));
-    benchmark::DoNotOptimize(runOutputStep(edit, instance, generator));
+    benchmark::DoNotOptimize(growInto(last, instance, generator, 2));
+    benchmark::DoNotOptimize(runOutputStep(edit, last.branches, outputSettings(instance), generator));
     polygons = mesh.polygons;
   }
-  reportCounters(state);
+  reportCounters(state, last);
   state.counters["polygons"] = static_cast<double>(polygons);
 }
 

@@ -12,6 +12,7 @@
 
 #include "bench_support.h"
 #include "growth/search_mode.h"
+#include "output/output_settings.h"
 #include "output/output_step.h"
 
 int main(int argc, char** argv) {
@@ -25,19 +26,21 @@ int main(int argc, char** argv) {
   instance.subSegments = std::atoi(argv[3]);
   instance.renderType = gc::kRenderPolygonal;
   instance.twigType = gc::kTwigRandom;
-  if (argc > 4 && std::string(argv[4]) == "reference") gc::setSearchMode(gc::SearchMode::Reference);
-  gc::bench::captureCrown(gc::bench::sampleCrown("round.obj"), instance);
+  const gc::SearchMode mode =
+      argc > 4 && std::string(argv[4]) == "reference" ? gc::SearchMode::Reference : gc::SearchMode::Indexed;
+  gc::LastGrowth last;
+  gc::bench::captureCrown(gc::bench::sampleCrown("round.obj"), instance, last);
 
   gc::RandomSource generator(1);
   gc::bench::CountingMesh mesh;
   gc::host::MeshEdit edit(mesh.op());
-  if (gc::grow(instance, nullptr, 0, generator) != 0) return 1;
-  gc::runOutputStep(edit, instance, generator);
+  if (gc::bench::growInto(last, instance, generator, 0, mode) != 0) return 1;
+  gc::runOutputStep(edit, last.branches, gc::outputSettings(instance), generator);
 
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   std::printf("%d x %d x %d: %lld path nodes, %lld polygons, peak %ld KiB\n", instance.branches, instance.segments,
-              instance.subSegments, static_cast<long long>(gc::bench::pathNodeCount()),
+              instance.subSegments, static_cast<long long>(gc::bench::pathNodeCount(last.branches)),
               static_cast<long long>(mesh.polygons), usage.ru_maxrss);
   return 0;
 }

@@ -1,7 +1,6 @@
 #include "geometry/random_source.h"
 
 #include <cmath>
-#include <ctime>
 
 namespace gc {
 
@@ -22,11 +21,5 @@ double RandomSource::realBetween(double a, double b) {
   const double u = unit();
   return lo + u * (hi - lo);
 }
-
-namespace {
-RandomSource theGenerator{static_cast<std::uint32_t>(std::time(nullptr))};
-}  // namespace
-
-RandomSource& processRandom() { return theGenerator; }
 
 }  // namespace gc

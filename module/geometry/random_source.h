@@ -4,7 +4,7 @@
 
 namespace gc {
 
-// RandomSource: the one random generator of the process.
+// RandomSource: a random generator.
 //
 // A 32-bit linear congruential generator with 15-bit outputs. Every draw of a
 // build goes through it in a fixed order, so a seed reproduces a tree exactly.
@@ -39,8 +39,5 @@ class RandomSource {
  private:
   std::uint32_t state_;
 };
-
-// The process-wide generator, seeded from the clock when the module is loaded.
-RandomSource& processRandom();
 
 }  // namespace gc

@@ -4,11 +4,10 @@
 
 namespace gc {
 
-void capturePolygons(int count, host::MeshEdit& mesh) {
-  releasePolygons();
+void capturePolygons(CapturedPolygons& captured, int count, host::MeshEdit& mesh) {
+  releasePolygons(captured);
   if (count <= 0) return;
 
-  CapturedPolygons& captured = sourcePolygons();
   captured.records.reset(new (std::nothrow) SourcePolygon[static_cast<size_t>(count)]);
   if (!captured.records) return;
   captured.count = count;
@@ -33,8 +32,7 @@ void capturePolygons(int count, host::MeshEdit& mesh) {
   });
 }
 
-void releasePolygons() {
-  CapturedPolygons& captured = sourcePolygons();
+void releasePolygons(CapturedPolygons& captured) {
   captured.records.reset();
   captured.count = 0;
 }

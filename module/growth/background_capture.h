@@ -5,11 +5,11 @@
 
 namespace gc {
 
-// Replaces the module's captured polygons with count records copied from the
-// usable (FACE, three or more points) background polygons of the build.
-void capturePolygons(int count, host::MeshEdit& mesh);
+// Replaces captured with count records copied from the usable (FACE, three or
+// more points) background polygons of the build.
+void capturePolygons(CapturedPolygons& captured, int count, host::MeshEdit& mesh);
 
 // Destroys the captured polygons; harmless when there are none.
-void releasePolygons();
+void releasePolygons(CapturedPolygons& captured);
 
 }  // namespace gc

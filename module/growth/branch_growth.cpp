@@ -22,43 +22,43 @@ Vec3 followCourse(const Vec3& direction, const Vec3& course, double step) {
 
 }  // namespace
 
-void growBranch(std::span<BranchRecord> records, int index, const ToolInstance& instance, RandomSource& generator) {
+void growBranch(GrowthContext& context, int index, const GrowthSettings& settings) {
+  const std::span<BranchRecord> records = context.records;
+  const SearchIndex* search = context.search.get();
+  RandomSource& generator = context.generator;
   BranchRecord& record = records[index];
-  const int s = instance.segments;
+  const int s = settings.segments;
 
   record.thickness = 0;
-  record.centreFraction = generator.realBetween(instance.treeCenter * (1 - instance.treeCenterVariation),
-                                                instance.treeCenter * (1 + instance.treeCenterVariation));
-  const double qB = instance.qualityShift / s + 1;
+  record.centreFraction = generator.realBetween(settings.treeCenter * (1 - settings.treeCenterVariation),
+                                                settings.treeCenter * (1 + settings.treeCenterVariation));
+  const double qB = settings.qualityShift / s + 1;
 
   for (int p = 0; p < 2 * s; ++p) {
     PathNode& last = *record.tail;
     const Vec3 from = last.position;
     const double t1 = std::min(static_cast<double>(p) / s, 1.0);
 
-    steerBranch(records, index, p, instance, generator);
+    steerBranch(context, index, p, settings);
     Vec3 end = from + record.direction;
     PathNode& node = appendNode(record);
-    node.direction = record.direction;
 
     bool ended = false;
-    if (joinTest(records, index, end, from, instance)) {
+    if (tryJoin(records, index, end, from, settings, search)) {
       ended = true;
     } else if (end.y < 0) {
       ended = true;
     } else if (record.attached) {
-      if (const PathNode* nearest = nearestTrunkNode(records, instance.trunks, end)) {
+      if (const PathNode* nearest = nearestTrunkNode(records, settings.trunks, end, search)) {
         const Vec3 course = nearest->next ? nearest->next->position - nearest->position : nearest->direction;
         const Vec3 c = followCourse(record.direction, course, record.step);
         end = from + c;
-        node.direction = c;
         record.direction = c;
       }
-    } else if (const PathNode* trunkNode = attachTest(records, index, end, instance)) {
+    } else if (const PathNode* trunkNode = attachTest(records, index, end, settings, search)) {
       record.attached = true;
       const Vec3 c = followCourse(record.direction, trunkNode->next->position - trunkNode->position, record.step);
       end = from + c;
-      node.direction = c;
       record.direction = c;
     }
     node.position = end;
@@ -72,10 +72,10 @@ void growBranch(std::span<BranchRecord> records, int index, const ToolInstance& 
     record.segmentsGrown = record.segmentsGrown + 1;
 
     // Sub-nodes between the previous node and the new one, each jittered from the one before.
-    const int n = instance.subSegments;
+    const int n = settings.subSegments;
     const Vec3 d = (node.position - last.position) / n;
     const double dT = std::fabs(last.thickness - node.thickness) / n;
-    const double j = length(d) * instance.branchCrookedness;
+    const double j = length(d) * settings.branchCrookedness;
     PathNode* previous = &last;
     for (int i = 0; i < n - 1; ++i) {
       PathNode& sub = insertNodeAfter(*previous);

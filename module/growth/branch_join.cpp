@@ -1,7 +1,6 @@
 #include "growth/branch_join.h"
 
 #include "geometry/constants.h"
-#include "growth/search_index.h"
 
 namespace gc {
 
@@ -28,16 +27,16 @@ bool ahead(const BranchRecord& record, const PathNode& node, const Vec3& positio
 // Every node with a successor of every earlier record, in order; a later
 // candidate at the same distance replaces an earlier one.
 PathNode* walkForJoin(std::span<BranchRecord> records, int index, const Vec3& end, const Vec3& from,
-                      const ToolInstance& instance) {
+                      const GrowthSettings& settings) {
   const BranchRecord& record = records[index];
-  const double perNode = 1.0 / instance.subSegments;
+  const double perNode = 1.0 / settings.subSegments;
   double best = record.step;
   PathNode* joined = nullptr;
   for (int i = 0; i < index; ++i) {
     double fromTip = 0.0;  // in segments
     for (PathNode* node = records[i].head.get(); node && node->next; node = node->next.get()) {
       fromTip = fromTip + perNode;
-      if (!eligible(record, *node, fromTip, i, instance.trunks)) continue;
+      if (!eligible(record, *node, fromTip, i, settings.trunks)) continue;
       const double d = distance(node->position, end);
       if (!(d <= best)) continue;
       if (ahead(record, *node, node->position, from)) {
@@ -72,18 +71,18 @@ PathNode* searchForJoin(const NodeGrid& joinable, const BranchRecord& record, co
 
 }  // namespace
 
-bool joinTest(std::span<BranchRecord> records, int index, Vec3& end, const Vec3& from, const ToolInstance& instance) {
+bool tryJoin(std::span<BranchRecord> records, int index, Vec3& end, const Vec3& from, const GrowthSettings& settings,
+             const SearchIndex* search) {
   BranchRecord& record = records[index];
-  const int s = instance.segments;
+  const int s = settings.segments;
   // A branch joins nothing during its first steps.
-  if (record.segmentsGrown < s * instance.lastForkDistance * 0.9 || record.segmentsGrown == 0) return false;
+  if (record.segmentsGrown < s * settings.lastForkDistance * 0.9 || record.segmentsGrown == 0) return false;
 
   // The index holds exactly the records before this one once they are finished.
-  const SearchIndex* search = activeSearchIndex();
   PathNode* joined = search && search->serves(records) && search->finished() == index &&
-                             search->subSegments() == instance.subSegments
-                         ? searchForJoin(search->joinable(), record, end, from, instance.trunks)
-                         : walkForJoin(records, index, end, from, instance);
+                             search->subSegments() == settings.subSegments
+                         ? searchForJoin(search->joinable(), record, end, from, settings.trunks)
+                         : walkForJoin(records, index, end, from, settings);
   if (!joined) return false;
 
   end = joined->position;

@@ -8,9 +8,4 @@ PathNode::~PathNode() {
   while (rest) rest = std::move(rest->next);
 }
 
-GrownBranches& branchRecords() {
-  static GrownBranches records;
-  return records;
-}
-
 }  // namespace gc

@@ -18,7 +18,7 @@ class PathNode {
   PathNode() = default;
   PathNode(const PathNode&) = delete;
   PathNode& operator=(const PathNode&) = delete;
-  virtual ~PathNode();
+  ~PathNode();
 
   std::int32_t stepIndex = 0;
   BranchRecord* sideBranch = nullptr;  // the branch that ended on this node; not owning
@@ -38,7 +38,6 @@ class BranchRecord {
   BranchRecord() = default;
   BranchRecord(BranchRecord&&) = default;
   BranchRecord& operator=(BranchRecord&&) = default;
-  virtual ~BranchRecord() = default;
 
   bool attached = false;
   double centreFraction = 0.0;
@@ -59,8 +58,5 @@ struct GrownBranches {
   std::unique_ptr<BranchRecord[]> records;
   int count = 0;
 };
-
-// The module's grown branch records (filled by grow).
-GrownBranches& branchRecords();
 
 }  // namespace gc

@@ -12,42 +12,41 @@ namespace gc {
 namespace {
 
 // The point a branch at t heads for horizontally.
-Vec3 steeringTarget(std::span<const BranchRecord> records, const Vec3& t, double t1, const ToolInstance& instance) {
-  if (instance.trunkInfluence != kInfluenceOn && instance.trunkInfluence != kInfluenceFade) return {};
-  const PathNode* nearest = nearestTrunkNode(records, instance.trunks, t);
+Vec3 steeringTarget(const GrowthContext& context, const Vec3& t, double t1, const GrowthSettings& settings) {
+  if (settings.trunkInfluence != kInfluenceOn && settings.trunkInfluence != kInfluenceFade) return {};
+  const PathNode* nearest = nearestTrunkNode(context.records, settings.trunks, t, context.search.get());
   const Vec3 target = nearest ? nearest->position : Vec3{};
-  if (instance.trunkInfluence == kInfluenceFade) return target * t1;
+  if (settings.trunkInfluence == kInfluenceFade) return target * t1;
   return target;
 }
 
 }  // namespace
 
-void steerBranch(std::span<BranchRecord> records, int index, int p, const ToolInstance& instance,
-                 RandomSource& generator) {
-  BranchRecord& record = records[index];
-  const int s = instance.segments;
+void steerBranch(GrowthContext& context, int index, int p, const GrowthSettings& settings) {
+  BranchRecord& record = context.records[index];
+  const int s = settings.segments;
   const Vec3 t = record.tail->position;
   const Vec3 old = record.direction;
   const double t1 = std::min(static_cast<double>(p) / s, 1.0);
   const double t2 = std::min(static_cast<double>(p) / (2 * s), 1.0);
 
-  const Vec3 target = steeringTarget(records, t, t1, instance);
+  const Vec3 target = steeringTarget(context, t, t1, settings);
   Vec3 toward = normalized(Vec3{target.x - t.x, 0.0, target.z - t.z});
-  toward.y = (1 - t2) * instance.branchBend - std::pow(t1, 8) * instance.trunkConnectionBend;
+  toward.y = (1 - t2) * settings.branchBend - std::pow(t1, 8) * settings.trunkConnectionBend;
 
   // Only an end above its own tree-centre height sags.
-  double sag = (instance.backgroundTop * record.centreFraction - t.y) * (t1 * t1);
+  double sag = (settings.backgroundTop * record.centreFraction - t.y) * (t1 * t1);
   if (sag >= 0) sag = 0;
 
   Vec3 direction = record.direction * (1 - t1) + toward;
 
   // Push off the tip's surface.
-  const double ni = instance.normalsInfluence;
+  const double ni = settings.normalsInfluence;
   const double c = std::cos(t1 * kHalfPi) * ni + (1 - t1) * (1 - ni);
   direction = direction - record.tipNormal * ni * c;
 
-  direction = crookedDirection(direction, (1 - t1) * instance.branchCrookedness, generator);
-  direction = normalized(direction) * record.step * (1 - instance.offsetFromTrunk);
+  direction = crookedDirection(direction, (1 - t1) * settings.branchCrookedness, context.generator);
+  direction = normalized(direction) * record.step * (1 - settings.offsetFromTrunk);
   direction.y = direction.y + sag;
 
   // Turn limit.

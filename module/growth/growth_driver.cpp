@@ -7,11 +7,8 @@
 
 #include "growth/branch_growth.h"
 #include "growth/branch_ordering.h"
-#include "growth/branch_record.h"
-#include "growth/growth_settings.h"
+#include "growth/growth_context.h"
 #include "growth/polygon_measures.h"
-#include "growth/search_index.h"
-#include "growth/source_polygon.h"
 #include "growth/tip_distribution.h"
 #include "growth/trunk_growth.h"
 
@@ -19,67 +16,67 @@ namespace gc {
 
 namespace {
 
-// Tips, ordering, trunks and branches. instance receives the trunk clamp;
-// settings are the values the stages read.
-void growAll(std::span<BranchRecord> records, ToolInstance& instance, ToolInstance& settings,
-             host::ProgressMonitor* monitor, RandomSource& generator) {
-  const CapturedPolygons& polygons = sourcePolygons();
-  if (!records.empty()) distributeTips(records, polygons.records.get(), polygons.count, settings, generator);
+// Tips, ordering, trunks and branches. record receives the trunk clamp;
+// settings take the trunk count grown.
+void growAll(GrowthContext& context, const CapturedPolygons& polygons, GrowthSettings& settings,
+             GrowthRecordFields record, const GrowthRun& run) {
+  const std::span<BranchRecord> records = context.records;
+  if (!records.empty()) distributeTips(records, polygons.records.get(), polygons.count, settings, context.generator);
 
   orderBranches(records, settings.sortBranches != 0);
-  if (monitor) monitor->step(1);
+  if (run.monitor) run.monitor->step(1);
 
   // The clamp is stored in the record itself, so the panel shows it.
-  if (instance.trunks > instance.branches) instance.trunks = instance.branches;
+  if (record.trunks > record.branches) record.trunks = record.branches;
   // A negative trunk count grows no trunk; every record is a branch.
-  settings.trunks = std::min(instance.trunks, settings.branches);
+  settings.trunks = std::min(record.trunks, settings.branches);
   const int trunks = std::max(settings.trunks, 0);
-  GrowthSearch search(records, settings);
+  context.search = searchIndexFor(run.searchMode, records, settings);
   for (int i = 0; i < trunks; ++i) {
-    growTrunk(records[i], settings, generator);
-    axisPullFactor() = 0.75;
+    growTrunk(records[i], settings, context.axisPullFactor, context.generator);
+    context.axisPullFactor = 0.75;
   }
-  search.finished(trunks);
+  if (context.search) context.search->finish(trunks);
   for (int i = trunks; i < settings.branches; ++i) {
-    growBranch(records, i, settings, generator);
-    search.finished(i + 1);
-    if (monitor) monitor->step(1);
+    growBranch(context, i, settings);
+    if (context.search) context.search->finish(i + 1);
+    if (run.monitor) run.monitor->step(1);
   }
 }
 
 }  // namespace
 
-int grow(ToolInstance& instance, host::ProgressMonitor* monitor, int level, RandomSource& generator) {
-  GrownBranches& grown = branchRecords();
-  if (level == 2 && grown.records) return 0;
-  axisPullFactor() = 1.0;
-  const CapturedPolygons& polygons = sourcePolygons();
+int grow(LastGrowth& last, const GrowthSettings& settings, GrowthRecordFields record, const GrowthRun& run) {
+  GrownBranches& grown = last.branches;
+  if (run.level == 2 && grown.records) return 0;
+  const CapturedPolygons& polygons = last.polygons;
   if (!polygons.records || polygons.count <= 0) return 0;
 
-  if (instance.randomSeed != 0) generator.reseed(instance.randomSeed);
-  instance.backgroundTop = highestPoint(polygons.records.get(), polygons.count);
-  releaseBranches();
+  if (settings.randomSeed != 0) run.generator.reseed(settings.randomSeed);
+  record.backgroundTop = highestPoint(polygons.records.get(), polygons.count);
+  releaseBranches(grown);
 
   // Out of memory anywhere (the records, a path node) fails the whole growth
   // and leaves no half-grown paths behind.
   try {
-    ToolInstance settings = growthSettings(instance);
-    const int count = settings.branches;
+    GrowthSettings growing = settings;
+    growing.backgroundTop = record.backgroundTop;
+    const int count = growing.branches;
     grown.records = std::make_unique<BranchRecord[]>(static_cast<size_t>(count));
     grown.count = count;
-    growAll(std::span<BranchRecord>(grown.records.get(), static_cast<size_t>(count)), instance, settings, monitor,
-            generator);
+    GrowthContext context{std::span<BranchRecord>(grown.records.get(), static_cast<size_t>(count)), run.generator,
+                          nullptr, 1.0};
+    growAll(context, polygons, growing, record, run);
   } catch (const std::bad_alloc&) {
-    releaseBranches();
+    releaseBranches(grown);
     return 1;
   }
   return 0;
 }
 
-void releaseBranches() {
-  GrownBranches& grown = branchRecords();
-  grown.records.reset();
-  grown.count = 0;
+void releaseBranches(GrownBranches& branches) {
+  branches.records.reset();
+  branches.count = 0;
 }
 
 }  // namespace gc

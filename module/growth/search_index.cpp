@@ -4,16 +4,10 @@
 #include <cmath>
 #include <vector>
 
-#include "growth/search_mode.h"
 
 namespace gc {
 
 namespace {
-
-const SearchIndex*& active() {
-  static const SearchIndex* index = nullptr;
-  return index;
-}
 
 // The region the paths will mostly fill: around the tips and the foot of
 // the axis, where trunks and branches head.
@@ -45,7 +39,7 @@ double joinCellSize(std::span<const BranchRecord> records) {
 
 // About one cell for every four nodes a growth can make; most branches join
 // long before their last step, so that is near one cell per node made.
-std::size_t joinCellBudget(std::span<const BranchRecord> records, const ToolInstance& settings) {
+std::size_t joinCellBudget(std::span<const BranchRecord> records, const GrowthSettings& settings) {
   const double nodes = static_cast<double>(records.size()) * 2 * settings.segments * settings.subSegments / 4;
   return static_cast<std::size_t>(std::clamp(nodes, 4096.0, 4194304.0));
 }
@@ -64,7 +58,7 @@ std::vector<IndexedNode> pathNodes(std::span<const BranchRecord> records, int co
 
 }  // namespace
 
-SearchIndex::SearchIndex(std::span<const BranchRecord> records, const ToolInstance& settings)
+SearchIndex::SearchIndex(std::span<const BranchRecord> records, const GrowthSettings& settings)
     : records_(records),
       trunks_(settings.trunks),
       subSegments_(settings.subSegments),
@@ -106,21 +100,10 @@ void SearchIndex::addJoinable(int record) {
   }
 }
 
-const SearchIndex* activeSearchIndex() { return active(); }
-
-GrowthSearch::GrowthSearch(std::span<const BranchRecord> records, const ToolInstance& settings)
-    : previous_(active()) {
-  if (searchMode() != SearchMode::Indexed) return;
-  index_ = std::make_unique<SearchIndex>(records, settings);
-  active() = index_.get();
-}
-
-GrowthSearch::~GrowthSearch() {
-  if (index_) active() = previous_;
-}
-
-void GrowthSearch::finished(int count) {
-  if (index_) index_->finish(count);
+std::unique_ptr<SearchIndex> searchIndexFor(SearchMode mode, std::span<const BranchRecord> records,
+                                            const GrowthSettings& settings) {
+  if (mode != SearchMode::Indexed) return nullptr;
+  return std::make_unique<SearchIndex>(records, settings);
 }
 
 }  // namespace gc

@@ -6,7 +6,8 @@
 #include "growth/branch_record.h"
 #include "growth/node_grid.h"
 #include "growth/node_tree.h"
-#include "record/tool_instance.h"
+#include "growth/growth_settings.h"
+#include "growth/search_mode.h"
 
 namespace gc {
 
@@ -20,7 +21,7 @@ namespace gc {
 class SearchIndex {
  public:
   // records are the growth's records; settings the values it grows with.
-  SearchIndex(std::span<const BranchRecord> records, const ToolInstance& settings);
+  SearchIndex(std::span<const BranchRecord> records, const GrowthSettings& settings);
 
   // Takes in the paths of records [finished(), count), now finished.
   void finish(int count);
@@ -53,26 +54,9 @@ class SearchIndex {
   std::unique_ptr<NodeTree> firstPath_;
 };
 
-// The index of the growth in progress, or none: none outside a growth and in
-// the Reference search mode.
-const SearchIndex* activeSearchIndex();
-
-// GrowthSearch: makes and feeds the search index of one growth, and makes it
-// the active one for the growth's lifetime. In the Reference search mode it
-// makes nothing and the searches walk the paths.
-class GrowthSearch {
- public:
-  GrowthSearch(std::span<const BranchRecord> records, const ToolInstance& settings);
-  GrowthSearch(const GrowthSearch&) = delete;
-  GrowthSearch& operator=(const GrowthSearch&) = delete;
-  ~GrowthSearch();
-
-  // Records [0, count) are finished.
-  void finished(int count);
-
- private:
-  std::unique_ptr<SearchIndex> index_;
-  const SearchIndex* previous_;
-};
+// The index of one growth in the given mode: none in the Reference mode,
+// whose searches walk the paths.
+std::unique_ptr<SearchIndex> searchIndexFor(SearchMode mode, std::span<const BranchRecord> records,
+                                            const GrowthSettings& settings);
 
 }  // namespace gc

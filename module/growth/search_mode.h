@@ -9,8 +9,4 @@ namespace gc {
 // walks are kept as the reference the indices are checked against.
 enum class SearchMode { Reference, Indexed };
 
-// The mode of the growths that start from now on (module-wide; Indexed at load).
-void setSearchMode(SearchMode mode);
-SearchMode searchMode();
-
 }  // namespace gc

@@ -17,7 +17,6 @@ class SourcePolygon {
   SourcePolygon() = default;
   SourcePolygon(const SourcePolygon&) = delete;
   SourcePolygon& operator=(const SourcePolygon&) = delete;
-  virtual ~SourcePolygon() = default;
 
   std::int32_t vertexCount = 0;
   std::unique_ptr<Vec3[]> vertices;
@@ -30,8 +29,5 @@ struct CapturedPolygons {
   std::unique_ptr<SourcePolygon[]> records;
   int count = 0;
 };
-
-// The module's captured polygons (filled by capturePolygons).
-CapturedPolygons& sourcePolygons();
 
 }  // namespace gc

@@ -14,13 +14,13 @@ namespace {
 
 // How far the branch from this tip has to reach: from the axis point at half
 // the tree-centre height for a crown tip, along a bent curve to the axis otherwise.
-double reachEstimate(const Vec3& tip, bool crown, const ToolInstance& instance) {
+double reachEstimate(const Vec3& tip, bool crown, const GrowthSettings& settings) {
   const double h = std::sqrt(tip.x * tip.x + tip.z * tip.z);
   if (crown) {
-    const double d = tip.y - (instance.treeCenter / 2) * instance.backgroundTop;
+    const double d = tip.y - (settings.treeCenter / 2) * settings.backgroundTop;
     return std::sqrt(d * d + h * h);
   }
-  const double b = std::fabs(instance.branchBend);
+  const double b = std::fabs(settings.branchBend);
   const double c = std::cos(20 * b / kPi) * b;
   const double m = c * h / 2;
   return std::sqrt(m * m + h * h);
@@ -29,14 +29,14 @@ double reachEstimate(const Vec3& tip, bool crown, const ToolInstance& instance) 
 }  // namespace
 
 void distributeTips(std::span<BranchRecord> records, const SourcePolygon* polygons, int polygonCount,
-                    const ToolInstance& instance, RandomSource& generator) {
+                    const GrowthSettings& settings, RandomSource& generator) {
   const double area = totalArea(polygons, polygonCount);
-  const double tipSpacing = std::sqrt(area / instance.branches) * instance.distributionPower;
-  const int segments = instance.segments;
-  const double q = instance.qualityShift / segments + 1;
+  const double tipSpacing = std::sqrt(area / settings.branches) * settings.distributionPower;
+  const int segments = settings.segments;
+  const double q = settings.qualityShift / segments + 1;
   // 1 + q + … + q^(segments − 1); for q = 1 (no quality shift) that sum is segments.
   const double seriesSum = q == 1 ? segments : (1 - std::pow(q, segments)) / (1 - q);
-  const double minimumStep = 0.2 * instance.backgroundTop / (2 * segments);
+  const double minimumStep = 0.2 * settings.backgroundTop / (2 * segments);
 
   PlacedTips placed;
   for (BranchRecord& record : records) {
@@ -47,33 +47,33 @@ void distributeTips(std::span<BranchRecord> records, const SourcePolygon* polygo
       g = generator.intBetween(0, polygonCount - 1);
       p = randomPointOn(polygons[g], generator);
       ++k;
-      if (k > instance.iterations) break;
-      const double radius = tipSpacing / (static_cast<double>(k) / instance.iterations + 1);
-      if (spacingTest(placed, p, radius, instance.tipSpacingTest != 0, generator)) break;
+      if (k > settings.iterations) break;
+      const double radius = tipSpacing / (static_cast<double>(k) / settings.iterations + 1);
+      if (spacingTest(placed, p, radius, settings.tipSpacingTest != 0, generator)) break;
     }
 
     const Vec3 normal = polygons[g].normal;
-    p = p + normal * generator.realBetween(-instance.tipsJitter, instance.tipsJitter);
+    p = p + normal * generator.realBetween(-settings.tipsJitter, settings.tipsJitter);
     placed.add(p);
 
     auto tip = std::make_unique<PathNode>();
     tip->position = p;
     tip->direction = -normal;
-    tip->thickness = instance.branchThickness;
+    tip->thickness = settings.branchThickness;
     tip->stepIndex = 0;
     record.head = std::move(tip);
     record.tail = record.head.get();
-    record.thickness = instance.branchThickness;
+    record.thickness = settings.branchThickness;
     record.tipNormal = normal;
 
-    if (instance.treeCenter * instance.backgroundTop < p.y) {
+    if (settings.treeCenter * settings.backgroundTop < p.y) {
       record.crown = 1;
     } else {
       record.crown = 0;
-      record.direction = normalized(Vec3{0.0, instance.branchBend, 0.0});
+      record.direction = normalized(Vec3{0.0, settings.branchBend, 0.0});
     }
 
-    const double reach = reachEstimate(p, record.crown == 1, instance);
+    const double reach = reachEstimate(p, record.crown == 1, settings);
     record.step = (reach / seriesSum) * 0.7;
     if (record.step < minimumStep) record.step = minimumStep;
   }

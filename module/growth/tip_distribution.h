@@ -5,7 +5,7 @@
 #include "geometry/random_source.h"
 #include "growth/branch_record.h"
 #include "growth/source_polygon.h"
-#include "record/tool_instance.h"
+#include "growth/growth_settings.h"
 
 namespace gc {
 
@@ -15,8 +15,8 @@ namespace gc {
 // first step length and the crown flag (and, below the crown, its direction).
 // Reads branches, segments, distributionPower, iterations, qualityShift,
 // tipsJitter, tipSpacingTest, treeCenter, branchBend, branchThickness and
-// backgroundTop from instance. polygons must hold polygonCount ≥ 1 records.
+// backgroundTop from settings. polygons must hold polygonCount ≥ 1 records.
 void distributeTips(std::span<BranchRecord> records, const SourcePolygon* polygons, int polygonCount,
-                    const ToolInstance& instance, RandomSource& generator);
+                    const GrowthSettings& settings, RandomSource& generator);
 
 }  // namespace gc

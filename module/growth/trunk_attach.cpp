@@ -1,7 +1,5 @@
 #include "growth/trunk_attach.h"
 
-#include "growth/search_index.h"
-
 namespace gc {
 
 namespace {
@@ -38,14 +36,13 @@ const PathNode* searchFirstPath(const NodeTree& firstPath, const Vec3& end, doub
 }  // namespace
 
 const PathNode* attachTest(std::span<const BranchRecord> records, int index, const Vec3& end,
-                           const ToolInstance& instance) {
+                           const GrowthSettings& settings, const SearchIndex* search) {
   const BranchRecord& record = records[index];
-  if (record.segmentsGrown < instance.segments * (2 * instance.lastForkDistance + 0.1)) return nullptr;
+  if (record.segmentsGrown < settings.segments * (2 * settings.lastForkDistance + 0.1)) return nullptr;
 
   // Record 0 is searched through the index once its path is finished; while
   // it grows (as the first branch of a growth without trunks) it is walked.
   const PathNode* nearest = nullptr;
-  const SearchIndex* search = activeSearchIndex();
   if (const NodeTree* firstPath = search && search->serves(records) ? search->firstPath() : nullptr) {
     nearest = searchFirstPath(*firstPath, end, record.step);
   } else {

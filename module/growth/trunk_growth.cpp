@@ -9,19 +9,14 @@
 
 namespace gc {
 
-double& axisPullFactor() {
-  static double factor = 1.0;
-  return factor;
-}
-
-void growTrunk(BranchRecord& record, const ToolInstance& instance, RandomSource& generator) {
-  const int s = instance.segments;
-  const double top = instance.backgroundTop;
+void growTrunk(BranchRecord& record, const GrowthSettings& settings, double axisPullFactor, RandomSource& generator) {
+  const int s = settings.segments;
+  const double top = settings.backgroundTop;
   const Vec3 tip = record.head->position;
 
   record.step = record.step * 0.5;
   record.direction = normalized(Vec3{-tip.x, record.direction.y, -tip.z});
-  const double qT = instance.qualityShift / (2 * s) + 1;
+  const double qT = settings.qualityShift / (2 * s) + 1;
   const double maxStep = length(tip) / (2 * s);
 
   for (int p = 0; p < 8 * s; ++p) {
@@ -31,25 +26,25 @@ void growTrunk(BranchRecord& record, const ToolInstance& instance, RandomSource&
     const double t2 = std::min(static_cast<double>(p) / (2 * s), 1.0);
 
     // Pull toward the axis, stronger as the planned steps run out.
-    Vec3 v = Vec3{-t.x, 0.0, -t.z} * axisPullFactor();
+    Vec3 v = Vec3{-t.x, 0.0, -t.z} * axisPullFactor;
     const double a = length(v);
     const int rem = s - p <= 0 ? 1 : s - p;
     v = v * (2.0 / rem);
 
     // Pull toward the ground, damped near the crown.
     double vy = -t.y;
-    if (top * instance.treeCenter < t.y) {
+    if (top * settings.treeCenter < t.y) {
       const double reach = length(Vec3{-tip.x, 0.0, -tip.z});
       const double f = reach == 0.0 ? 1.0 : 1 - a / reach;
-      const double k = (1 - instance.treeCenter + 0.2) / 1.2;
+      const double k = (1 - settings.treeCenter + 0.2) / 1.2;
       vy = (k + (1 - k) * f) * vy;
     }
     v.y = vy < 0 ? (2.0 / rem) * vy : record.direction.y;
 
-    const Vec3 bend = Vec3{-t.x, 0.0, -t.z} * instance.trunkBend;
+    const Vec3 bend = Vec3{-t.x, 0.0, -t.z} * settings.trunkBend;
     const Vec3 old = record.direction;
     record.direction = normalized(v + bend);
-    record.direction = crookedDirection(record.direction, t1 * instance.trunkCrookedness, generator);
+    record.direction = crookedDirection(record.direction, t1 * settings.trunkCrookedness, generator);
 
     // From here on direction is the step's displacement.
     record.direction = ((record.direction + normalized(old)) / 2) * record.step;
@@ -59,9 +54,9 @@ void growTrunk(BranchRecord& record, const ToolInstance& instance, RandomSource&
     PathNode& node = appendNode(record);
     node.position = end;
     node.direction = record.direction;
-    if (instance.trunkThickType == kTrunkThick) {
+    if (settings.trunkThickType == kTrunkThick) {
       record.thickness = record.thickness + t2 * t2 * record.step;
-    } else if (instance.trunkThickType == kTrunkThin) {
+    } else if (settings.trunkThickType == kTrunkThin) {
       record.thickness = record.thickness + std::cos(t1 * kHalfPi) * record.step;
     }
     node.thickness = record.thickness;
@@ -73,7 +68,7 @@ void growTrunk(BranchRecord& record, const ToolInstance& instance, RandomSource&
     record.segmentsGrown = record.segmentsGrown + 1;
 
     // Sub-nodes between the previous node and the new one, each jittered from the one before.
-    const int n = instance.subSegments;
+    const int n = settings.subSegments;
     const Vec3 d = (node.position - last.position) / n;
     const double dT = std::fabs(last.thickness - node.thickness) / n;
     PathNode* previous = &last;
@@ -82,7 +77,7 @@ void growTrunk(BranchRecord& record, const ToolInstance& instance, RandomSource&
       sub.thickness = previous->thickness + dT;
       sub.direction = previous->direction;
       sub.position = previous->position + d;
-      const double j = std::min(length(d), dT) * instance.branchCrookedness;
+      const double j = std::min(length(d), dT) * settings.branchCrookedness;
       Vec3 jitter;
       jitter.x = generator.realBetween(-j, j);
       jitter.y = generator.realBetween(-j, j);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "growth/search_index.h"
 
 namespace gc {
 
@@ -46,9 +45,10 @@ const PathNode* searchTrunks(const NodeTree& trunkNodes, const Vec3& point) {
 
 }  // namespace
 
-const PathNode* nearestTrunkNode(std::span<const BranchRecord> records, int trunks, const Vec3& point) {
-  if (const SearchIndex* index = activeSearchIndex(); index && index->serves(records)) {
-    if (const NodeTree* trunkNodes = index->trunkNodes(trunks)) return searchTrunks(*trunkNodes, point);
+const PathNode* nearestTrunkNode(std::span<const BranchRecord> records, int trunks, const Vec3& point,
+                                 const SearchIndex* search) {
+  if (search && search->serves(records)) {
+    if (const NodeTree* trunkNodes = search->trunkNodes(trunks)) return searchTrunks(*trunkNodes, point);
   }
   return walkTrunks(records, trunks, point);
 }

@@ -13,12 +13,12 @@ namespace gc {
 // OutputContext: everything one output step works on.
 //
 // Created empty for a build's output step (every number 0, every pointer
-// null; creating one also sets the twig counter to 0), filled by buildTrees
+// null, the twig counter 0), filled by buildTrees
 // with the trees and a copy of the parameters the writers need, and destroyed
 // at the end of the step: the trees first, then the roots, then the ring of
 // root directions.
 struct OutputContext {
-  OutputContext();
+  OutputContext() = default;
   OutputContext(const OutputContext&) = delete;
   OutputContext& operator=(const OutputContext&) = delete;
   ~OutputContext();
@@ -40,6 +40,7 @@ struct OutputContext {
   std::unique_ptr<TreeEntry> trees;
   std::unique_ptr<TreeEntry> roots;  // the root chains of the root builder
   std::unique_ptr<Vec3[]> ringDirections;  // the root builder's ring, one direction per root
+  std::int32_t twigCounter = 0;  // twig sites met since buildTrees began, across all trees
 };
 
 }  // namespace gc

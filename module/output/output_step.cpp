@@ -1,6 +1,5 @@
 #include "output/output_step.h"
 
-#include "growth/branch_record.h"
 #include "output/output_context.h"
 #include "output/reference_length.h"
 #include "output/skeleton_writer.h"
@@ -9,23 +8,24 @@
 
 namespace gc {
 
-int runOutputStep(host::MeshEdit& mesh, ToolInstance& instance, RandomSource& generator) {
+int runOutputStep(host::MeshEdit& mesh, const GrownBranches& branches, const OutputSettings& settings,
+                  RandomSource& generator) {
   // Reseeding here makes twigs repeat whether or not growth ran this build.
-  if (instance.randomSeed != 0) generator.reseed(instance.randomSeed);
+  if (settings.randomSeed != 0) generator.reseed(settings.randomSeed);
 
   OutputContext context;
-  buildTrees(context, branchRecords(), instance, generator);
+  buildTrees(context, branches, settings, generator);
   context.referenceLength = computeReferenceLength(context);
 
-  switch (instance.renderType) {
+  switch (settings.renderType) {
     case kRenderSkeleton:
       writeSkeleton(context, mesh);
       break;
     case kRenderPolygonal:
-      writeTubeOutput(context, mesh, false, instance);
+      writeTubeOutput(context, mesh, false);
       break;
     case kRenderSubD:
-      writeTubeOutput(context, mesh, true, instance);
+      writeTubeOutput(context, mesh, true);
       break;
     default:
       // A render type no writer knows (only a damaged preset can bring one)

@@ -17,7 +17,7 @@ class SkeletonNode {
   SkeletonNode() = default;
   SkeletonNode(const SkeletonNode&) = delete;
   SkeletonNode& operator=(const SkeletonNode&) = delete;
-  virtual ~SkeletonNode();
+  ~SkeletonNode();
 
   std::uint8_t isTrunk = 0;  // on the main chain of a trunk tree
   std::uint8_t isTwig = 0;   // made by twig generation

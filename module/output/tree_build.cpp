@@ -65,23 +65,23 @@ void insertByHeight(std::unique_ptr<TreeEntry>& list, std::unique_ptr<TreeEntry>
 
 }  // namespace
 
-void buildTrees(OutputContext& context, const GrownBranches& records, const ToolInstance& instance,
+void buildTrees(OutputContext& context, const GrownBranches& records, const OutputSettings& settings,
                 RandomSource& generator) {
   if (!records.records) return;
 
-  context.segments = instance.segments;
-  context.branchThickness = instance.branchThickness;
-  context.trunkThickness = instance.trunkThickness;
-  context.assignRangeMap = static_cast<std::uint8_t>(instance.assignRangeWeightMap);
-  context.assignThickMap = static_cast<std::uint8_t>(instance.assignThickWeightMap);
-  context.rootSegmentFactor = instance.rootSegmentFactor;
-  context.rootsGravity = instance.rootsGravity;
-  context.rootsCrookedness = instance.rootsCrookedness;
-  context.tipsThickness = instance.tipsThickness;
-  context.numberOfRoots = instance.numberOfRoots;
+  context.segments = settings.segments;
+  context.branchThickness = settings.branchThickness;
+  context.trunkThickness = settings.trunkThickness;
+  context.assignRangeMap = static_cast<std::uint8_t>(settings.assignRangeWeightMap);
+  context.assignThickMap = static_cast<std::uint8_t>(settings.assignThickWeightMap);
+  context.rootSegmentFactor = settings.rootSegmentFactor;
+  context.rootsGravity = settings.rootsGravity;
+  context.rootsCrookedness = settings.rootsCrookedness;
+  context.tipsThickness = settings.tipsThickness;
+  context.numberOfRoots = settings.numberOfRoots;
   context.generator = &generator;
 
-  twigCounter() = 0;
+  context.twigCounter = 0;
   context.trees.reset();
 
   for (int i = 0; i < records.count; ++i) {
@@ -89,7 +89,7 @@ void buildTrees(OutputContext& context, const GrownBranches& records, const Tool
     if (!record.freeStanding) continue;
     std::unique_ptr<SkeletonNode> root = branchTree(record);
     if (!root) continue;
-    if (i < instance.trunks) {
+    if (i < settings.trunks) {
       for (SkeletonNode* node = root.get(); node != nullptr; node = node->left.get()) node->isTrunk = 1;
     }
     auto entry = std::make_unique<TreeEntry>();
@@ -98,12 +98,12 @@ void buildTrees(OutputContext& context, const GrownBranches& records, const Tool
   }
 
   for (TreeEntry* entry = context.trees.get(); entry != nullptr; entry = entry->next.get()) {
-    generateTwigs(context, entry->root.get(), instance, generator);
+    generateTwigs(context, entry->root.get(), settings.twigs, generator);
   }
   // Once a pass drops nothing the rest would not either: a preset's count of
   // passes in the billions must not hang the host.
-  for (int pass = 0; pass < instance.optimizationPasses; ++pass) {
-    if (optimizePass(context, instance.minAngle) == 0) break;
+  for (int pass = 0; pass < settings.optimizationPasses; ++pass) {
+    if (optimizePass(context, settings.minAngle) == 0) break;
   }
 }
 

@@ -3,7 +3,7 @@
 #include "geometry/random_source.h"
 #include "growth/branch_record.h"
 #include "output/output_context.h"
-#include "record/tool_instance.h"
+#include "output/output_settings.h"
 
 namespace gc {
 
@@ -16,7 +16,7 @@ namespace gc {
 // Then grows twigs on every tree in list order and runs `optimizationPasses`
 // optimisation passes. Records without any path node make no tree. With no
 // records (records.records null) the context is left as it is.
-void buildTrees(OutputContext& context, const GrownBranches& records, const ToolInstance& instance,
+void buildTrees(OutputContext& context, const GrownBranches& records, const OutputSettings& settings,
                 RandomSource& generator);
 
 }  // namespace gc

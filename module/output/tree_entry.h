@@ -15,7 +15,7 @@ class TreeEntry {
   TreeEntry() = default;
   TreeEntry(const TreeEntry&) = delete;
   TreeEntry& operator=(const TreeEntry&) = delete;
-  virtual ~TreeEntry();
+  ~TreeEntry();
 
   std::unique_ptr<TreeEntry> next;     // its root is at the same height or higher
   std::unique_ptr<SkeletonNode> root;  // at the base of the branch

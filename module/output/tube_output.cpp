@@ -40,7 +40,7 @@ double rootSystemTurn(const SegmentFrame& trunkBaseFrame) {
   return std::atan2(-trunkBaseFrame.axisY.z, -trunkBaseFrame.axisY.x);
 }
 
-void writeTubeOutput(OutputContext& context, host::MeshEdit& mesh, bool subdivide, const ToolInstance&) {
+void writeTubeOutput(OutputContext& context, host::MeshEdit& mesh, bool subdivide) {
   // The roots draw their numbers right after the trees and before any tube,
   // always at the same point of a build's random sequence.
   const SkeletonNode* trunk = rootCarryingTrunk(context);

@@ -3,7 +3,6 @@
 #include "geometry/segment_frame.h"
 #include "host/mesh_edit.h"
 #include "output/output_context.h"
-#include "record/tool_instance.h"
 
 namespace gc {
 
@@ -16,7 +15,7 @@ namespace gc {
 // root's thickness), then every tree's tubes in list order, then the root
 // system under the carrying trunk's lowest ring. The context's
 // referenceLength must be set before the call.
-void writeTubeOutput(OutputContext& context, host::MeshEdit& mesh, bool subdivide, const ToolInstance& instance);
+void writeTubeOutput(OutputContext& context, host::MeshEdit& mesh, bool subdivide);
 
 // The turn of the root system about the vertical axis that brings its −x
 // axis onto the horizontal part of axisY of the trunk's lowest ring frame,

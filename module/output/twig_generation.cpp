@@ -7,6 +7,7 @@
 
 #include "geometry/constants.h"
 #include "geometry/segment_frame.h"
+#include "record/tool_instance.h"
 
 namespace gc {
 
@@ -85,7 +86,7 @@ Vec3 firstDirection(std::int32_t twigType, const Vec3& s, const SegmentFrame& fr
 }
 
 // Hangs a new twig on the site's right link.
-void growTwig(SkeletonNode& site, const ToolInstance& instance, RandomSource& generator) {
+void growTwig(SkeletonNode& site, const TwigSettings& settings, RandomSource& generator) {
   const Vec3 s = site.segment;
 
   // A frame whose local +Z points back along the segment.
@@ -96,16 +97,16 @@ void growTwig(SkeletonNode& site, const ToolInstance& instance, RandomSource& ge
   frame.axisX = cross(frame.axisZ, frame.axisY);
   frame.computeAngles();
 
-  Vec3 d = firstDirection(instance.twigType, s, frame, generator);
+  Vec3 d = firstDirection(settings.twigType, s, frame, generator);
 
   // Common turn about the segment.
   d = toLocal(frame, d);
   d = rotateZ(d, generator.realBetween(-kQuarterPi, kQuarterPi));
   d = toWorld(frame, d);
 
-  const double segments = static_cast<double>(instance.twigSegments);
-  const double stepLength = instance.twigFixedLength == 0 ? length(s) * instance.twigLength / segments
-                                                          : instance.twigFixedLengthValue / segments;
+  const double segments = static_cast<double>(settings.twigSegments);
+  const double stepLength = settings.twigFixedLength == 0 ? length(s) * settings.twigLength / segments
+                                                          : settings.twigFixedLengthValue / segments;
 
   Vec3 e = normalized(d * (segments + 1.0) + normalized(s)) * stepLength;
   e = rotateY(e, generator.realBetween(-kEighthPi, kEighthPi));
@@ -147,19 +148,14 @@ void growTwig(SkeletonNode& site, const ToolInstance& instance, RandomSource& ge
 
 }  // namespace
 
-std::int32_t& twigCounter() {
-  static std::int32_t counter = 0;
-  return counter;
-}
-
-void generateTwigs(OutputContext& context, SkeletonNode* node, const ToolInstance& instance,
+void generateTwigs(OutputContext& context, SkeletonNode* node, const TwigSettings& settings,
                    RandomSource& generator) {
-  if (instance.twigSegments == 0 || instance.twigCoverage == 0.0 || instance.twigLength == 0.0 ||
-      instance.twigRange == 0.0 || instance.twigType == kTwigOff) {
+  if (settings.twigSegments == 0 || settings.twigCoverage == 0.0 || settings.twigLength == 0.0 ||
+      settings.twigRange == 0.0 || settings.twigType == kTwigOff) {
     return;
   }
   if (node == nullptr) return;
-  const double spacing = siteSpacing(instance.twigCoverage);
+  const double spacing = siteSpacing(settings.twigCoverage);
 
   // Post-order without recursion: a node is pushed back (marked visited)
   // beneath its right and left children, so both subtrees finish before it.
@@ -178,11 +174,11 @@ void generateTwigs(OutputContext& context, SkeletonNode* node, const ToolInstanc
       if (n.left) stack.push_back({n.left.get(), false});
       continue;
     }
-    if (!isSite(n, context.segments, instance.twigRange)) continue;
-    const std::int32_t count = twigCounter();
-    twigCounter() = count + 1;
+    if (!isSite(n, context.segments, settings.twigRange)) continue;
+    const std::int32_t count = context.twigCounter;
+    context.twigCounter = count + 1;
     if (std::fmod(static_cast<double>(count), spacing) != 0.0) continue;
-    growTwig(n, instance, generator);
+    growTwig(n, settings, generator);
   }
 }
 

@@ -1,5 +1,6 @@
 #include "panel/panel_buttons.h"
 
+#include "host/callback_guard.h"
 #include "host/host_services.h"
 #include "panel/preset_shelf.h"
 
@@ -11,8 +12,8 @@ void showAbout(GCPanelID, int) {
   messages->info("Grovecraft 1.5", "Grows a tree from the polygons in the background layer.");
 }
 
-void togglePresets(GCPanelID, int) { togglePresetShelf(); }
+void togglePresets(GCPanelID, int) { host::guarded(togglePresetShelf); }
 
-void addPreset(GCPanelID, int) { addPresetToShelf(); }
+void addPreset(GCPanelID, int) { host::guarded(addPresetToShelf); }
 
 }  // namespace gc

@@ -11,7 +11,8 @@ void showAbout(GCPanelID panel, int id);
 void togglePresets(GCPanelID panel, int id);
 
 // "Add Preset": opens the shelf and adds a preset with the picture of the
-// last grown tree; adds nothing before the first build.
+// last grown tree; adds nothing before the first build. Like every button,
+// it lets no exception reach the host.
 void addPreset(GCPanelID panel, int id);
 
 }  // namespace gc

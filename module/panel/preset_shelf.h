@@ -2,14 +2,18 @@
 
 #include <string>
 
+#include "growth/last_growth.h"
 #include "record/tool_instance.h"
 
 namespace gc {
 
 // Subscribes instance to the presets shelf with the tool's load-ok, load and
-// save callbacks, and keeps the client handle. An earlier subscription is
-// ended first, so that the module holds one client at a time.
-void subscribePresetShelf(ToolInstance& instance);
+// save callbacks, and keeps the client handle, the instance and lastGrowth
+// (which "Add Preset" draws) until the subscription ends. An earlier
+// subscription is ended first, so that the module holds one client at a time.
+// The callbacks let no exception reach the host: a load that throws applies
+// nothing, a save that throws stops where it was.
+void subscribePresetShelf(ToolInstance& instance, const LastGrowth& lastGrowth);
 
 // Ends the shelf subscription and forgets the handle; harmless without one.
 void unsubscribePresetShelf();
@@ -18,8 +22,8 @@ void unsubscribePresetShelf();
 void togglePresetShelf();
 
 // Opens the shelf when it is closed and adds a preset with the 128 × 128
-// picture of the last grown tree; adds nothing when there is no picture (as
-// before the first build).
+// picture of the subscription's last growth; adds nothing when there is no
+// picture (as before the first build).
 void addPresetToShelf();
 
 // Why the last preset load changed nothing; empty after a load that applied.

@@ -1,7 +1,5 @@
 #include "panel/preset_thumbnail.h"
 
-#include "growth/branch_record.h"
-#include "growth/source_polygon.h"
 #include "host/host_services.h"
 #include "panel/thumbnail_line.h"
 
@@ -60,9 +58,9 @@ struct Projection {
 
 }  // namespace
 
-GCImageID makeThumbnail(const ToolInstance&, int width, int height) {
-  const CapturedPolygons& polygons = sourcePolygons();
-  const GrownBranches& branches = branchRecords();
+GCImageID makeThumbnail(const LastGrowth& last, int width, int height) {
+  const CapturedPolygons& polygons = last.polygons;
+  const GrownBranches& branches = last.branches;
   if (!polygons.records || polygons.count <= 0 || !branches.records || branches.count <= 0) return nullptr;
 
   const GCImageFuncs* image = host::hostServices().image;

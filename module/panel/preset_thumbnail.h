@@ -1,11 +1,11 @@
 #pragma once
 
 #include "host/plugin_interface.h"
-#include "record/tool_instance.h"
+#include "growth/last_growth.h"
 
 namespace gc {
 
-// Makes a width × height floating-point RGB picture of the last grown tree:
+// Makes a width × height floating-point RGB picture of last's grown tree:
 // every branch path as green lines on black, seen along the z axis, brighter
 // nearer the front, framed by the captured background polygons (the layer
 // origin always inside the frame, the ground at the bottom row 128).
@@ -13,6 +13,6 @@ namespace gc {
 // Returns null when nothing was captured or grown, or when the host gives no
 // image. The caller destroys the picture. A crown with no extent in z shades
 // every segment 1; one with neither width nor height gives a black picture.
-GCImageID makeThumbnail(const ToolInstance& instance, int width, int height);
+GCImageID makeThumbnail(const LastGrowth& last, int width, int height);
 
 }  // namespace gc

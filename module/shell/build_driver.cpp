@@ -3,18 +3,17 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
-#include <new>
 #include <string>
 
-#include "geometry/random_source.h"
 #include "growth/background_capture.h"
-#include "growth/branch_record.h"
 #include "growth/growth_driver.h"
+#include "growth/growth_settings.h"
 #include "growth/paths_report.h"
 #include "host/host_services.h"
 #include "host/info_messages.h"
 #include "host/mesh_edit.h"
 #include "host/progress_monitor.h"
+#include "output/output_settings.h"
 #include "output/output_step.h"
 #include "record/regeneration_level.h"
 
@@ -25,15 +24,16 @@ namespace {
 constexpr const char* kNoPolygonsError = "Need something in BG Layer";
 constexpr const char* kMemoryError = "Memory allocation error";
 
-bool building = false;
-
 // Sets the flag for the life of one build, whichever way it returns.
 class BuildInProgress {
  public:
-  BuildInProgress() { building = true; }
+  explicit BuildInProgress(bool& flag) : flag_(flag) { flag_ = true; }
   BuildInProgress(const BuildInProgress&) = delete;
   BuildInProgress& operator=(const BuildInProgress&) = delete;
-  ~BuildInProgress() { building = false; }
+  ~BuildInProgress() { flag_ = false; }
+
+ private:
+  bool& flag_;
 };
 
 // branches + 4, kept inside the monitor's unsigned range whatever a preset
@@ -56,10 +56,10 @@ int usablePolygonCount(const host::MeshEdit& mesh) {
 
 // Hands the grown paths to a host that asked for them, with the generator's
 // state as the growth left it.
-void reportGrowth(const ToolInstance& instance) {
+void reportGrowth(const ToolState& state, double backgroundTop) {
   const GCGrowthReportFuncs* report = host::hostServices().growthReport;
   if (!report || !report->grown) return;
-  const std::string json = pathsReport(branchRecords(), instance.backgroundTop, processRandom().state());
+  const std::string json = pathsReport(state.lastGrowth.branches, backgroundTop, state.generator.state());
   report->grown(json.c_str(), json.size());
 }
 
@@ -70,7 +70,7 @@ const char* failBuild(ToolInstance& instance, host::ProgressMonitor& monitor, co
 }
 
 // Steps after the monitor is made; the caller owns the flag and the monitor.
-const char* runBuild(ToolInstance& instance, GCMeshEditOp* op, host::ProgressMonitor& monitor) {
+const char* runBuild(ToolInstance& instance, ToolState& state, GCMeshEditOp* op, host::ProgressMonitor& monitor) {
   monitor.init(monitorTotal(instance.branches));
 
   host::MeshEdit mesh(op);
@@ -85,14 +85,15 @@ const char* runBuild(ToolInstance& instance, GCMeshEditOp* op, host::ProgressMon
   }
 
   instance.sourcePolygonCount = usable;
-  capturePolygons(usable, mesh);
+  capturePolygons(state.lastGrowth.polygons, usable, mesh);
 
-  if (grow(instance, monitor.present() ? &monitor : nullptr, instance.regenLevel, processRandom()) == 1) {
+  const GrowthRun run{state.generator, monitor.present() ? &monitor : nullptr, instance.regenLevel, state.searchMode};
+  if (grow(state.lastGrowth, growthSettings(instance), growthRecordFields(instance), run) == 1) {
     return failBuild(instance, monitor, kMemoryError);
   }
-  reportGrowth(instance);
+  reportGrowth(state, instance.backgroundTop);
 
-  runOutputStep(mesh, instance, processRandom());
+  runOutputStep(mesh, state.lastGrowth.branches, outputSettings(instance), state.generator);
 
   monitor.step(1);
   instance.testState = GC_TEST_NOTHING;
@@ -102,21 +103,18 @@ const char* runBuild(ToolInstance& instance, GCMeshEditOp* op, host::ProgressMon
 
 }  // namespace
 
-bool buildInProgress() { return building; }
-
-const char* buildTree(ToolInstance& instance, GCMeshEditOp* op) {
+const char* buildTree(ToolInstance& instance, ToolState& state, GCMeshEditOp* op) noexcept {
   if (instance.active == 0) return nullptr;
 
-  const BuildInProgress inProgress;
+  const BuildInProgress inProgress(state.buildInProgress);
   rearmLevel();
   host::ProgressMonitor monitor(host::hostServices().monitor, "", "Randomising positions...");
   try {
-    return runBuild(instance, op, monitor);
-  } catch (const std::bad_alloc&) {
+    return runBuild(instance, state, op, monitor);
+  } catch (...) {
     // No exception may reach the host. Half-grown paths must not be reused by
     // a later level-2 build or drawn in a preset picture.
-    releaseBranches();
-    releasePolygons();
+    releaseLastGrowth(state.lastGrowth);
     return failBuild(instance, monitor, kMemoryError);
   }
 }

@@ -11,7 +11,7 @@ namespace gc {
 // record (local, a GCMeshEditTool) and subscribes to the presets shelf.
 // Returns GC_AFUNC_OK, GC_AFUNC_BADVERSION for any version but 4, or
 // GC_AFUNC_BADGLOBAL when a required service (or the host's lookup or tool
-// record) is missing.
+// record) is missing, and also should anything throw on the way.
 int activateTool(int version, GCGlobalFunc global, void* local, void* serverData);
 
 }  // namespace gc

@@ -1,10 +1,11 @@
 #include "shell/tool_callbacks.h"
 
-#include "growth/background_capture.h"
-#include "growth/growth_driver.h"
+#include "growth/last_growth.h"
+#include "host/callback_guard.h"
 #include "panel/tool_panel.h"
-#include "shell/build_driver.h"
 #include "record/regeneration_level.h"
+#include "shell/build_driver.h"
+#include "shell/tool_state.h"
 
 namespace gc {
 
@@ -13,12 +14,7 @@ namespace {
 // The host hands back the instance installed with the callbacks.
 ToolInstance& recordOf(void* instance) { return *static_cast<ToolInstance*>(instance); }
 
-void releaseGrownData() {
-  releaseBranches();
-  releasePolygons();
-}
-
-void toolDone(void*) { releaseGrownData(); }
+void toolDone(void*) { releaseLastGrowth(toolState().lastGrowth); }
 
 void toolDraw(void* instance, GCToolDraw*) {
   ToolInstance& record = recordOf(instance);
@@ -41,8 +37,7 @@ int toolStart(void* instance, const GCToolEvent*) {
 
 int toolAdjust(void*, const GCToolEvent*, int) { return 0; }
 
-void toolEvent(void* instance, int code) {
-  ToolInstance& record = recordOf(instance);
+void handleEvent(ToolInstance& record, int code) {
   switch (code) {
     case GC_EVENT_DROP:
       record.active = 0;
@@ -63,15 +58,23 @@ void toolEvent(void* instance, int code) {
   }
 }
 
-GCPanelID toolPanel(void* instance) { return createToolPanel(recordOf(instance)); }
+void toolEvent(void* instance, int code) {
+  host::guarded([&] { handleEvent(recordOf(instance), code); });
+}
 
-int toolTest(void* instance) { return buildInProgress() ? GC_TEST_REJECT : recordOf(instance).testState; }
+GCPanelID toolPanel(void* instance) {
+  return host::guarded<GCPanelID>(nullptr, [&] { return createToolPanel(recordOf(instance)); });
+}
 
-const char* toolBuild(void* instance, GCMeshEditOp* op) { return buildTree(recordOf(instance), op); }
+int toolTest(void* instance) {
+  return toolState().buildInProgress ? GC_TEST_REJECT : recordOf(instance).testState;
+}
+
+const char* toolBuild(void* instance, GCMeshEditOp* op) { return buildTree(recordOf(instance), toolState(), op); }
 
 void toolEnd(void* instance, int) {
   ToolInstance& record = recordOf(instance);
-  releaseGrownData();
+  releaseLastGrowth(toolState().lastGrowth);
   record.testState = GC_TEST_NOTHING;
   record.active = 0;
 }

@@ -57,7 +57,7 @@ class AllocationFailure : public GrowthTest {
   void SetUp() override {
     loadObjCrown(std::filesystem::path(GC_SOURCE_DIR) / "samples" / "round.obj", mesh);
     instance.branches = 20;
-    captureBackground(mesh, instance);
+    captureBackground(mesh, instance, lastGrowth);
   }
   void TearDown() override {
     allocationsUntilFailure = -1;
@@ -68,7 +68,7 @@ class AllocationFailure : public GrowthTest {
   int growFailingAt(long n) {
     RandomSource generator(1);
     allocationsUntilFailure = n;
-    const int result = grow(instance, nullptr, 0, generator);
+    const int result = growInto(lastGrowth, instance, generator);
     allocationsUntilFailure = -1;
     return result;
   }
@@ -76,7 +76,7 @@ class AllocationFailure : public GrowthTest {
   long allocationsOfAGrowth() {
     RandomSource generator(1);
     allocationsUntilFailure = 1L << 40;
-    EXPECT_EQ(grow(instance, nullptr, 0, generator), 0);
+    EXPECT_EQ(growInto(lastGrowth, instance, generator), 0);
     const long used = (1L << 40) - allocationsUntilFailure;
     allocationsUntilFailure = -1;
     return used;
@@ -90,31 +90,31 @@ TEST_F(AllocationFailure, AnyFailedAllocationFailsTheGrowthAndLeavesNoRecords) {
   const long total = allocationsOfAGrowth();
   ASSERT_GT(total, 100);
   RandomSource reference(1);
-  ASSERT_EQ(grow(instance, nullptr, 0, reference), 0);
-  const std::string complete = pathsReport(branchRecords(), instance.backgroundTop, 0);
+  ASSERT_EQ(growInto(lastGrowth, instance, reference), 0);
+  const std::string complete = pathsReport(lastGrowth.branches, instance.backgroundTop, 0);
 
   // The record array (the first allocation), then nodes of tips, trunks and branches.
   for (long n : {0L, 1L, 2L, total / 3, total / 2, total - 1}) {
     EXPECT_EQ(growFailingAt(n), 1) << n;
-    EXPECT_FALSE(branchRecords().records) << n;
-    EXPECT_EQ(branchRecords().count, 0) << n;
+    EXPECT_FALSE(lastGrowth.branches.records) << n;
+    EXPECT_EQ(lastGrowth.branches.count, 0) << n;
     // The next growth starts clean and gives the whole tree.
     RandomSource generator(1);
-    ASSERT_EQ(grow(instance, nullptr, 0, generator), 0);
-    EXPECT_EQ(pathsReport(branchRecords(), instance.backgroundTop, 0), complete) << n;
+    ASSERT_EQ(growInto(lastGrowth, instance, generator), 0);
+    EXPECT_EQ(pathsReport(lastGrowth.branches, instance.backgroundTop, 0), complete) << n;
   }
 }
 
 TEST_F(AllocationFailure, ACaptureWithoutMemoryForItsRecordsCapturesNothing) {
   host::MeshEdit edit(mesh.op());
   allocationsUntilFailure = 0;
-  capturePolygons(instance.sourcePolygonCount, edit);
+  capturePolygons(lastGrowth.polygons, instance.sourcePolygonCount, edit);
   allocationsUntilFailure = -1;
-  EXPECT_FALSE(sourcePolygons().records);
+  EXPECT_FALSE(lastGrowth.polygons.records);
   // The growth then finds no polygons and grows nothing.
   RandomSource generator(1);
-  EXPECT_EQ(grow(instance, nullptr, 0, generator), 0);
-  EXPECT_FALSE(branchRecords().records);
+  EXPECT_EQ(growInto(lastGrowth, instance, generator), 0);
+  EXPECT_FALSE(lastGrowth.branches.records);
   EXPECT_EQ(generator.state(), 1u);
 }
 
@@ -123,15 +123,15 @@ TEST_F(AllocationFailure, APolygonWithoutMemoryForItsVerticesIsEmpty) {
   host::MeshEdit edit(mesh.op());
   failingSize = 3 * sizeof(Vec3);
   allocationsUntilFailure = 0;
-  capturePolygons(instance.sourcePolygonCount, edit);
+  capturePolygons(lastGrowth.polygons, instance.sourcePolygonCount, edit);
   allocationsUntilFailure = -1;
-  ASSERT_TRUE(sourcePolygons().records);
-  const SourcePolygon& first = sourcePolygons().records[0];
+  ASSERT_TRUE(lastGrowth.polygons.records);
+  const SourcePolygon& first = lastGrowth.polygons.records[0];
   EXPECT_EQ(first.vertexCount, 3);
   EXPECT_FALSE(first.vertices);
-  EXPECT_TRUE(sourcePolygons().records[1].vertices);
+  EXPECT_TRUE(lastGrowth.polygons.records[1].vertices);
   RandomSource generator(1);
-  EXPECT_EQ(grow(instance, nullptr, 0, generator), 0);
+  EXPECT_EQ(growInto(lastGrowth, instance, generator), 0);
 }
 
 }  // namespace

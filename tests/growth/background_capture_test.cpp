@@ -28,9 +28,9 @@ TEST_F(BackgroundCapture, CopiesOnlyFacesOfThreeOrMorePoints) {
   mixedBackground(mesh);
   ASSERT_EQ(usablePolygonCount(mesh), 2);
   host::MeshEdit edit(mesh.op());
-  capturePolygons(2, edit);
+  capturePolygons(lastGrowth.polygons, 2, edit);
 
-  const CapturedPolygons& captured = sourcePolygons();
+  const CapturedPolygons& captured = lastGrowth.polygons;
   ASSERT_TRUE(captured.records);
   ASSERT_EQ(captured.count, 2);
   const SourcePolygon& triangle = captured.records[0];
@@ -51,18 +51,18 @@ TEST_F(BackgroundCapture, NeverFillsPastTheCountedRecords) {
   FakeMesh mesh;
   mixedBackground(mesh);
   host::MeshEdit edit(mesh.op());
-  capturePolygons(1, edit);
-  ASSERT_EQ(sourcePolygons().count, 1);
-  EXPECT_EQ(sourcePolygons().records[0].vertexCount, 3);
+  capturePolygons(lastGrowth.polygons, 1, edit);
+  ASSERT_EQ(lastGrowth.polygons.count, 1);
+  EXPECT_EQ(lastGrowth.polygons.records[0].vertexCount, 3);
 }
 
 TEST_F(BackgroundCapture, FewerPolygonsThanCountedLeaveEmptyRecords) {
   FakeMesh mesh;
   mixedBackground(mesh);
   host::MeshEdit edit(mesh.op());
-  capturePolygons(3, edit);
-  ASSERT_EQ(sourcePolygons().count, 3);
-  const SourcePolygon& unfilled = sourcePolygons().records[2];
+  capturePolygons(lastGrowth.polygons, 3, edit);
+  ASSERT_EQ(lastGrowth.polygons.count, 3);
+  const SourcePolygon& unfilled = lastGrowth.polygons.records[2];
   EXPECT_EQ(unfilled.vertexCount, 0);
   EXPECT_FALSE(unfilled.vertices);
   EXPECT_EQ(unfilled.normal, Vec3{});
@@ -72,7 +72,7 @@ TEST_F(BackgroundCapture, ASecondCaptureReplacesTheFirstAndReleaseLeavesNone) {
   FakeMesh first;
   mixedBackground(first);
   host::MeshEdit firstEdit(first.op());
-  capturePolygons(2, firstEdit);
+  capturePolygons(lastGrowth.polygons, 2, firstEdit);
 
   FakeMesh second;
   const int a = second.addBackgroundPoint(0, 5, 0);
@@ -80,25 +80,25 @@ TEST_F(BackgroundCapture, ASecondCaptureReplacesTheFirstAndReleaseLeavesNone) {
   const int c = second.addBackgroundPoint(0, 5, -1);
   second.addBackgroundPolygon({a, b, c});
   host::MeshEdit secondEdit(second.op());
-  capturePolygons(1, secondEdit);
-  ASSERT_EQ(sourcePolygons().count, 1);
-  EXPECT_EQ(sourcePolygons().records[0].vertices[0].y, 5.0);
+  capturePolygons(lastGrowth.polygons, 1, secondEdit);
+  ASSERT_EQ(lastGrowth.polygons.count, 1);
+  EXPECT_EQ(lastGrowth.polygons.records[0].vertices[0].y, 5.0);
 
-  releasePolygons();
-  EXPECT_FALSE(sourcePolygons().records);
-  EXPECT_EQ(sourcePolygons().count, 0);
-  releasePolygons();  // harmless with nothing captured
-  EXPECT_FALSE(sourcePolygons().records);
+  releasePolygons(lastGrowth.polygons);
+  EXPECT_FALSE(lastGrowth.polygons.records);
+  EXPECT_EQ(lastGrowth.polygons.count, 0);
+  releasePolygons(lastGrowth.polygons);  // harmless with nothing captured
+  EXPECT_FALSE(lastGrowth.polygons.records);
 }
 
 TEST_F(BackgroundCapture, ANonPositiveCountCapturesNothing) {
   FakeMesh mesh;
   mixedBackground(mesh);
   host::MeshEdit edit(mesh.op());
-  capturePolygons(0, edit);
-  EXPECT_FALSE(sourcePolygons().records);
-  capturePolygons(-1, edit);
-  EXPECT_FALSE(sourcePolygons().records);
+  capturePolygons(lastGrowth.polygons, 0, edit);
+  EXPECT_FALSE(lastGrowth.polygons.records);
+  capturePolygons(lastGrowth.polygons, -1, edit);
+  EXPECT_FALSE(lastGrowth.polygons.records);
 }
 
 }  // namespace

@@ -34,12 +34,14 @@ struct BranchFixture {
   // Grows the branch and returns the number of raw draws it took.
   std::int64_t grow(std::uint32_t seed = 11) {
     RandomSource generator(seed);
-    growBranch(all(), 1, instance, generator);
+    GrowthContext context{all(), generator, nullptr, 1.0};
+    growBranch(context, 1, growthSettings(instance));
     return drawsBetween(seed, generator.state());
   }
   Vec3 steer(int p) {
     RandomSource generator(11);
-    steerBranch(all(), 1, p, instance, generator);
+    GrowthContext context{all(), generator, nullptr, 1.0};
+    steerBranch(context, 1, p, growthSettings(instance));
     return branch().direction;
   }
 

@@ -30,7 +30,9 @@ struct JoinFixture {
     instance.subSegments = 1;
   }
   BranchRecord& branch() { return records[count - 1]; }
-  bool join(Vec3& end) { return joinTest(std::span<BranchRecord>(records, count), count - 1, end, from, instance); }
+  bool join(Vec3& end) {
+    return tryJoin(std::span<BranchRecord>(records, count), count - 1, end, from, growthSettings(instance), nullptr);
+  }
   PathNode* node(int record, int k) {
     PathNode* n = records[record].head.get();
     for (int i = 0; i < k; ++i) n = n->next.get();

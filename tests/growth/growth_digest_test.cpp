@@ -39,10 +39,10 @@ TEST_P(GrowthDigest, SampleCrownsGrowTheRecordedTrees) {
   loadObjCrown(std::filesystem::path(GC_SOURCE_DIR) / "samples" / c.crown, mesh);
   ToolInstance instance = kDefaultToolInstance;
   applyParameters(nlohmann::json::parse(c.parameters), instance, c.parameters);
-  captureBackground(mesh, instance);
+  captureBackground(mesh, instance, lastGrowth);
   RandomSource generator(0);
-  ASSERT_EQ(grow(instance, nullptr, 0, generator), 0);
-  const std::string report = pathsReport(branchRecords(), instance.backgroundTop, generator.state());
+  ASSERT_EQ(growInto(lastGrowth, instance, generator), 0);
+  const std::string report = pathsReport(lastGrowth.branches, instance.backgroundTop, generator.state());
   EXPECT_EQ(fnv1a(report), c.digest) << std::hex << fnv1a(report);
 }
 

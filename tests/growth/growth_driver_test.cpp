@@ -37,10 +37,10 @@ class GrowthDriver : public GrowthTest {
   void SetUp() override {
     loadObjCrown(std::filesystem::path(GC_SOURCE_DIR) / "samples" / "round.obj", mesh);
     instance.branches = 40;
-    captureBackground(mesh, instance);
+    captureBackground(mesh, instance, lastGrowth);
     monitorLog = MonitorLog{};
   }
-  std::string report() const { return pathsReport(branchRecords(), instance.backgroundTop, 0); }
+  std::string report() const { return pathsReport(lastGrowth.branches, instance.backgroundTop, 0); }
 
   FakeMesh mesh;
   ToolInstance instance = kDefaultToolInstance;
@@ -49,12 +49,12 @@ class GrowthDriver : public GrowthTest {
 TEST_F(GrowthDriver, StoresTheHighestPointAndOneRecordPerBranch) {
   instance.backgroundTop = -1.0;
   RandomSource generator(1);
-  ASSERT_EQ(grow(instance, nullptr, 0, generator), 0);
+  ASSERT_EQ(growInto(lastGrowth, instance, generator), 0);
   EXPECT_EQ(instance.backgroundTop, 6.5);
-  ASSERT_TRUE(branchRecords().records);
-  EXPECT_EQ(branchRecords().count, 40);
+  ASSERT_TRUE(lastGrowth.branches.records);
+  EXPECT_EQ(lastGrowth.branches.count, 40);
   for (int i = 0; i < 40; ++i) {
-    const BranchRecord& r = branchRecords().records[i];
+    const BranchRecord& r = lastGrowth.branches.records[i];
     ASSERT_TRUE(r.head) << i;
     EXPECT_EQ(r.tail->next, nullptr) << i;
   }
@@ -77,7 +77,7 @@ TEST_F(GrowthDriver, TheMonitorAdvancesOnceAfterOrderingAndOncePerBranch) {
     {
       host::ProgressMonitor monitor(&fakeMonitorService, "", "Randomising positions...");
       RandomSource generator(1);
-      ASSERT_EQ(grow(instance, &monitor, 0, generator), 0);
+      ASSERT_EQ(growInto(lastGrowth, instance, generator, 0, &monitor), 0);
     }
     EXPECT_EQ(monitorLog.steps, c.steps) << c.branches << " " << c.trunks;
   }
@@ -87,10 +87,10 @@ TEST_F(GrowthDriver, MoreTrunksThanBranchesAreClampedAndAllRecordsGrowAsTrunks) 
   instance.branches = 5;
   instance.trunks = 10;
   RandomSource generator(1);
-  ASSERT_EQ(grow(instance, nullptr, 0, generator), 0);
+  ASSERT_EQ(growInto(lastGrowth, instance, generator), 0);
   EXPECT_EQ(instance.trunks, 5);
   for (int i = 0; i < 5; ++i) {
-    const BranchRecord& r = branchRecords().records[i];
+    const BranchRecord& r = lastGrowth.branches.records[i];
     // A trunk draws no centre fraction and ends at the ground, free standing.
     EXPECT_EQ(r.centreFraction, 0.0) << i;
     EXPECT_TRUE(r.freeStanding) << i;
@@ -101,87 +101,87 @@ TEST_F(GrowthDriver, MoreTrunksThanBranchesAreClampedAndAllRecordsGrowAsTrunks) 
 TEST_F(GrowthDriver, ANegativeTrunkCountGrowsEveryRecordAsABranch) {
   instance.trunks = -2;
   RandomSource generator(1);
-  ASSERT_EQ(grow(instance, nullptr, 0, generator), 0);
+  ASSERT_EQ(growInto(lastGrowth, instance, generator), 0);
   for (int i = 0; i < instance.branches; ++i) {
-    EXPECT_NE(branchRecords().records[i].centreFraction, 0.0) << i;
+    EXPECT_NE(lastGrowth.branches.records[i].centreFraction, 0.0) << i;
   }
 }
 
 TEST_F(GrowthDriver, ALevelTwoRebuildReusesThePathsAndDrawsNothing) {
   RandomSource generator(1);
-  ASSERT_EQ(grow(instance, nullptr, 0, generator), 0);
-  const BranchRecord* records = branchRecords().records.get();
+  ASSERT_EQ(growInto(lastGrowth, instance, generator), 0);
+  const BranchRecord* records = lastGrowth.branches.records.get();
   const std::string before = report();
   const std::uint32_t state = generator.state();
 
   instance.branchThickness = 0.5;  // a level-2 edit that growth also reads
   instance.branches = 60;
-  EXPECT_EQ(grow(instance, nullptr, 2, generator), 0);
+  EXPECT_EQ(growInto(lastGrowth, instance, generator, 2), 0);
   EXPECT_EQ(generator.state(), state);
-  EXPECT_EQ(branchRecords().records.get(), records);
-  EXPECT_EQ(branchRecords().count, 40);
+  EXPECT_EQ(lastGrowth.branches.records.get(), records);
+  EXPECT_EQ(lastGrowth.branches.count, 40);
   EXPECT_EQ(report(), before);
 }
 
 TEST_F(GrowthDriver, ALevelTwoRebuildWithNothingGrownGrowsInFull) {
   RandomSource generator(1);
-  releaseBranches();
-  ASSERT_EQ(grow(instance, nullptr, 2, generator), 0);
-  EXPECT_TRUE(branchRecords().records);
+  releaseBranches(lastGrowth.branches);
+  ASSERT_EQ(growInto(lastGrowth, instance, generator, 2), 0);
+  EXPECT_TRUE(lastGrowth.branches.records);
   EXPECT_NE(generator.state(), static_cast<std::uint32_t>(instance.randomSeed));
 }
 
 TEST_F(GrowthDriver, LevelsZeroAndOneGrowTheSameTree) {
   RandomSource generator(1);
-  ASSERT_EQ(grow(instance, nullptr, 0, generator), 0);
+  ASSERT_EQ(growInto(lastGrowth, instance, generator), 0);
   const std::string levelZero = report();
-  ASSERT_EQ(grow(instance, nullptr, 1, generator), 0);
+  ASSERT_EQ(growInto(lastGrowth, instance, generator, 1), 0);
   EXPECT_EQ(report(), levelZero);
 }
 
 TEST_F(GrowthDriver, AFixedSeedRepeatsTheTreeAndSeedZeroGoesOn) {
   RandomSource generator(99);
-  ASSERT_EQ(grow(instance, nullptr, 0, generator), 0);
+  ASSERT_EQ(growInto(lastGrowth, instance, generator), 0);
   const std::string first = report();
   const std::uint32_t firstState = generator.state();
-  ASSERT_EQ(grow(instance, nullptr, 0, generator), 0);
+  ASSERT_EQ(growInto(lastGrowth, instance, generator), 0);
   EXPECT_EQ(report(), first);
   EXPECT_EQ(generator.state(), firstState);
 
   instance.randomSeed = 0;
   const std::uint32_t start = generator.state();
-  ASSERT_EQ(grow(instance, nullptr, 0, generator), 0);
+  ASSERT_EQ(growInto(lastGrowth, instance, generator), 0);
   const std::string unseeded = report();
   EXPECT_NE(unseeded, first);
-  ASSERT_EQ(grow(instance, nullptr, 0, generator), 0);
+  ASSERT_EQ(growInto(lastGrowth, instance, generator), 0);
   EXPECT_NE(report(), unseeded);
   // Seed 0 continued from the state it found: no reseed.
   RandomSource replay(start);
-  ASSERT_EQ(grow(instance, nullptr, 0, replay), 0);
+  ASSERT_EQ(growInto(lastGrowth, instance, replay), 0);
   EXPECT_EQ(report(), unseeded);
 }
 
 TEST_F(GrowthDriver, WithoutCapturedPolygonsTheEarlierRecordsStay) {
   RandomSource generator(1);
-  ASSERT_EQ(grow(instance, nullptr, 0, generator), 0);
-  const BranchRecord* records = branchRecords().records.get();
-  releasePolygons();
+  ASSERT_EQ(growInto(lastGrowth, instance, generator), 0);
+  const BranchRecord* records = lastGrowth.branches.records.get();
+  releasePolygons(lastGrowth.polygons);
   const std::uint32_t state = generator.state();
-  EXPECT_EQ(grow(instance, nullptr, 0, generator), 0);
-  EXPECT_EQ(branchRecords().records.get(), records);
+  EXPECT_EQ(growInto(lastGrowth, instance, generator), 0);
+  EXPECT_EQ(lastGrowth.branches.records.get(), records);
   EXPECT_EQ(generator.state(), state);
 }
 
 TEST_F(GrowthDriver, TheFirstTrunkPullsFullyEvenAfterAnEarlierGrowthOfManyTrunks) {
   instance.trunks = 3;
   RandomSource generator(1);
-  ASSERT_EQ(grow(instance, nullptr, 0, generator), 0);
+  ASSERT_EQ(growInto(lastGrowth, instance, generator), 0);
   const std::string threeTrunks = report();
   instance.trunks = 1;
-  ASSERT_EQ(grow(instance, nullptr, 0, generator), 0);
+  ASSERT_EQ(growInto(lastGrowth, instance, generator), 0);
   const std::string oneTrunk = report();
   instance.trunks = 3;
-  ASSERT_EQ(grow(instance, nullptr, 0, generator), 0);
+  ASSERT_EQ(growInto(lastGrowth, instance, generator), 0);
   EXPECT_EQ(report(), threeTrunks);
   EXPECT_NE(oneTrunk, threeTrunks);
 }

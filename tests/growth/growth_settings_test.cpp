@@ -19,7 +19,7 @@ TEST(GrowthSettings, ValuesThePanelWouldStoreAreReadAsTheyAre) {
   instance.branches = 1;  // below the panel's 2, yet harmless
   instance.segments = 2;
   instance.qualityShift = -1.0;
-  const ToolInstance settings = growthSettings(instance);
+  const GrowthSettings settings = growthSettings(instance);
   EXPECT_EQ(settings.branches, 1);
   EXPECT_EQ(settings.segments, 2);
   EXPECT_EQ(settings.qualityShift, -1.0);
@@ -33,7 +33,7 @@ TEST(GrowthSettings, CountsThatWouldDivideByZeroAreReadAsThePanelsLeast) {
   instance.segments = 0;
   instance.iterations = -1;
   instance.subSegments = 0;
-  const ToolInstance settings = growthSettings(instance);
+  const GrowthSettings settings = growthSettings(instance);
   EXPECT_EQ(settings.branches, 0);
   EXPECT_EQ(settings.segments, 4);
   EXPECT_EQ(settings.iterations, 1);
@@ -48,10 +48,10 @@ TEST_P(UnstoredValues, GrowFiniteWholePaths) {
   ToolInstance instance = kDefaultToolInstance;
   instance.branches = 30;
   applyParameters(nlohmann::json::parse(GetParam()), instance, GetParam());
-  captureBackground(mesh, instance);
+  captureBackground(mesh, instance, lastGrowth);
   RandomSource generator(0);
-  ASSERT_EQ(grow(instance, nullptr, 0, generator), 0);
-  const GrownBranches& grown = branchRecords();
+  ASSERT_EQ(growInto(lastGrowth, instance, generator), 0);
+  const GrownBranches& grown = lastGrowth.branches;
   EXPECT_EQ(grown.count, std::max(instance.branches, 0));
   for (int i = 0; i < grown.count; ++i) {
     const BranchRecord& r = grown.records[i];

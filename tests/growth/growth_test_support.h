@@ -12,6 +12,7 @@
 #include "growth/background_capture.h"
 #include "growth/branch_record.h"
 #include "growth/growth_driver.h"
+#include "growth/last_growth.h"
 #include "host/mesh_edit.h"
 #include "record/tool_instance.h"
 #include "support/fake_mesh.h"
@@ -19,11 +20,17 @@
 
 namespace gc::testing {
 
-// Captures the usable background polygons of mesh as the build does.
-inline void captureBackground(FakeMesh& mesh, ToolInstance& instance) {
+// Captures the usable background polygons of mesh into last as the build does.
+inline void captureBackground(FakeMesh& mesh, ToolInstance& instance, LastGrowth& last) {
   instance.sourcePolygonCount = usablePolygonCount(mesh);
   host::MeshEdit edit(mesh.op());
-  capturePolygons(instance.sourcePolygonCount, edit);
+  capturePolygons(last.polygons, instance.sourcePolygonCount, edit);
+}
+
+// One growth of instance into last, as the build runs it.
+inline int growInto(LastGrowth& last, ToolInstance& instance, RandomSource& generator, int level = 0,
+                    host::ProgressMonitor* monitor = nullptr, SearchMode mode = SearchMode::Indexed) {
+  return grow(last, growthSettings(instance), growthRecordFields(instance), {generator, monitor, level, mode});
 }
 
 // A generator whose next raw output is raw (0 … 32767): the state before the
@@ -89,13 +96,10 @@ inline std::vector<const PathNode*> pathNodes(const BranchRecord& record) {
   return nodes;
 }
 
-// Releases the module-wide records after each test.
+// A test with the captured polygons and grown records of its own growths.
 class GrowthTest : public ::testing::Test {
  protected:
-  void TearDown() override {
-    releaseBranches();
-    releasePolygons();
-  }
+  LastGrowth lastGrowth;
 };
 
 }  // namespace gc::testing

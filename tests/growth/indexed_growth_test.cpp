@@ -41,15 +41,11 @@ std::filesystem::path crownPath(const Crown& crown) {
 // The paths report of one growth in the given search mode, with the
 // generator's state after it.
 std::string grownPaths(FakeMesh& mesh, ToolInstance instance, SearchMode mode) {
-  captureBackground(mesh, instance);
-  setSearchMode(mode);
+  LastGrowth last;
+  captureBackground(mesh, instance, last);
   RandomSource generator(99);
-  const int result = grow(instance, nullptr, 0, generator);
-  setSearchMode(SearchMode::Indexed);
-  std::string report = pathsReport(branchRecords(), instance.backgroundTop, generator.state());
-  releaseBranches();
-  releasePolygons();
-  return std::to_string(result) + report;
+  const int result = growInto(last, instance, generator, 0, nullptr, mode);
+  return std::to_string(result) + pathsReport(last.branches, instance.backgroundTop, generator.state());
 }
 
 struct Case {

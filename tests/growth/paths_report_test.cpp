@@ -32,9 +32,9 @@ TEST_F(PathsReportTest, MatchesTheReferenceFilesByteForByte) {
   for (const std::string& name : referenceCaseNames()) {
     SCOPED_TRACE(name);
     ReferenceCase c = loadReferenceCase(name);
-    captureBackground(*c.mesh, c.instance);
+    captureBackground(*c.mesh, c.instance, lastGrowth);
     RandomSource generator(1);
-    ASSERT_EQ(grow(c.instance, nullptr, 0, generator), 0);
+    ASSERT_EQ(growInto(lastGrowth, c.instance, generator), 0);
 
     std::string expected = readText(referenceCaseDir(name) / "paths.json");
     const auto json = nlohmann::json::parse(expected);
@@ -43,7 +43,7 @@ TEST_F(PathsReportTest, MatchesTheReferenceFilesByteForByte) {
     ASSERT_NE(at, std::string::npos);
     expected.erase(at, draws.size());
 
-    const std::string report = pathsReport(branchRecords(), c.instance.backgroundTop, generator.state());
+    const std::string report = pathsReport(lastGrowth.branches, c.instance.backgroundTop, generator.state());
     if (report != expected) {
       size_t i = 0;
       while (i < report.size() && i < expected.size() && report[i] == expected[i]) ++i;

@@ -106,14 +106,14 @@ class ReferenceVectors : public GrowthTest, public ::testing::WithParamInterface
 TEST_P(ReferenceVectors, GrowsTheReferencePaths) {
   ReferenceCase c = loadReferenceCase(GetParam());
   const auto expected = readJsonFile(referenceCaseDir(GetParam()) / "paths.json");
-  captureBackground(*c.mesh, c.instance);
+  captureBackground(*c.mesh, c.instance, lastGrowth);
   RandomSource generator(12345);
 
-  ASSERT_EQ(grow(c.instance, nullptr, 0, generator), 0);
+  ASSERT_EQ(growInto(lastGrowth, c.instance, generator), 0);
 
   EXPECT_TRUE(sameBits(c.instance.backgroundTop, expected.at("backgroundTop").get<double>()))
       << show(c.instance.backgroundTop);
-  EXPECT_EQ(PathsComparer(branchRecords()).compare(expected), "");
+  EXPECT_EQ(PathsComparer(lastGrowth.branches).compare(expected), "");
   EXPECT_EQ(generator.state(), expected.at("stateAfterGrowth").get<std::uint32_t>());
   EXPECT_EQ(drawsSinceSeed(c.instance.randomSeed, generator.state(), 10000000),
             expected.at("drawsAfterGrowth").get<std::int64_t>());

@@ -24,11 +24,11 @@ TEST_P(SampleCrowns, GrowWholeConnectedTrees) {
   loadObjCrown(std::filesystem::path(GC_SOURCE_DIR) / "samples" / crown, mesh);
   ToolInstance instance = kDefaultToolInstance;
   applyParameters(nlohmann::json::parse(parameters), instance, parameters);
-  captureBackground(mesh, instance);
+  captureBackground(mesh, instance, lastGrowth);
   RandomSource generator(0);
-  ASSERT_EQ(grow(instance, nullptr, 0, generator), 0);
+  ASSERT_EQ(growInto(lastGrowth, instance, generator), 0);
 
-  const GrownBranches& grown = branchRecords();
+  const GrownBranches& grown = lastGrowth.branches;
   ASSERT_EQ(grown.count, instance.branches);
   for (int i = 0; i < grown.count; ++i) {
     SCOPED_TRACE("record " + std::to_string(i));

@@ -101,26 +101,29 @@ double queryStep(RandomSource& pick) {
 }
 
 TEST(SearchIndex, EverySearchAnswersAsTheWalks) {
-  ASSERT_EQ(searchMode(), SearchMode::Indexed);
   int joins = 0;
   int nearestFound = 0;
   int attachFound = 0;
   for (std::uint32_t seed = 1; seed <= 300; ++seed) {
     LatticeWorld indexed(seed);
     LatticeWorld walked(seed);
-    GrowthSearch search(indexed.all(), indexed.instance);
-    search.finished(kRecords - 1);
-    ASSERT_NE(activeSearchIndex(), nullptr);
-    ASSERT_TRUE(activeSearchIndex()->serves(indexed.all()));
-    ASSERT_FALSE(activeSearchIndex()->serves(walked.all()));
+    const std::unique_ptr<SearchIndex> search =
+        searchIndexFor(SearchMode::Indexed, indexed.all(), growthSettings(indexed.instance));
+    ASSERT_NE(search, nullptr);
+    search->finish(kRecords - 1);
+    ASSERT_TRUE(search->serves(indexed.all()));
+    ASSERT_FALSE(search->serves(walked.all()));
+    // The walked world is handed the same index: not serving it, the index
+    // must leave every answer to the walks.
+    const SearchIndex* index = search.get();
 
     RandomSource pick(seed * 7919u);
     for (int q = 0; q < 40; ++q) {
       const std::string where = "seed " + std::to_string(seed) + " query " + std::to_string(q);
       const Vec3 point = queryPoint(pick);
       const int trunks = indexed.instance.trunks;
-      const auto nearest = indexed.locate(nearestTrunkNode(indexed.all(), trunks, point));
-      ASSERT_EQ(nearest, walked.locate(nearestTrunkNode(walked.all(), trunks, point))) << where;
+      const auto nearest = indexed.locate(nearestTrunkNode(indexed.all(), trunks, point, index));
+      ASSERT_EQ(nearest, walked.locate(nearestTrunkNode(walked.all(), trunks, point, index))) << where;
 
       const double step = queryStep(pick);
       const int grown = pick.intBetween(0, 6);
@@ -132,13 +135,16 @@ TEST(SearchIndex, EverySearchAnswersAsTheWalks) {
         w->branch().direction = direction;
         w->instance.lastForkDistance = 0.0;
       }
-      const auto attached = indexed.locate(attachTest(indexed.all(), kRecords - 1, point, indexed.instance));
-      ASSERT_EQ(attached, walked.locate(attachTest(walked.all(), kRecords - 1, point, walked.instance))) << where;
+      const GrowthSettings indexedSettings = growthSettings(indexed.instance);
+      const GrowthSettings walkedSettings = growthSettings(walked.instance);
+      const auto attached = indexed.locate(attachTest(indexed.all(), kRecords - 1, point, indexedSettings, index));
+      ASSERT_EQ(attached, walked.locate(attachTest(walked.all(), kRecords - 1, point, walkedSettings, index)))
+          << where;
 
       Vec3 indexedEnd = point;
       Vec3 walkedEnd = point;
-      const bool joined = joinTest(indexed.all(), kRecords - 1, indexedEnd, from, indexed.instance);
-      ASSERT_EQ(joined, joinTest(walked.all(), kRecords - 1, walkedEnd, from, walked.instance)) << where;
+      const bool joined = tryJoin(indexed.all(), kRecords - 1, indexedEnd, from, indexedSettings, index);
+      ASSERT_EQ(joined, tryJoin(walked.all(), kRecords - 1, walkedEnd, from, walkedSettings, index)) << where;
       ASSERT_EQ(indexedEnd, walkedEnd) << where;
       ASSERT_EQ(indexed.state(), walked.state()) << where;
       joins += joined ? 1 : 0;
@@ -155,27 +161,21 @@ TEST(SearchIndex, EverySearchAnswersAsTheWalks) {
 TEST(SearchIndex, ServesOnlyTheFinishedRecordsOfItsOwnGrowth) {
   LatticeWorld w(5);
   w.instance.trunks = 2;
-  {
-    GrowthSearch search(w.all(), w.instance);
-    const SearchIndex& index = *activeSearchIndex();
-    EXPECT_EQ(index.trunkNodes(2), nullptr) << "no trunk is finished yet";
-    EXPECT_EQ(index.firstPath(), nullptr);
-    search.finished(1);
-    EXPECT_NE(index.firstPath(), nullptr);
-    EXPECT_EQ(index.trunkNodes(2), nullptr);
-    search.finished(2);
-    EXPECT_NE(index.trunkNodes(2), nullptr);
-    EXPECT_EQ(index.trunkNodes(1), nullptr) << "made for another trunk count";
-    EXPECT_EQ(index.finished(), 2);
-  }
-  EXPECT_EQ(activeSearchIndex(), nullptr) << "the index ends with its growth";
+  const std::unique_ptr<SearchIndex> search = searchIndexFor(SearchMode::Indexed, w.all(), growthSettings(w.instance));
+  ASSERT_NE(search, nullptr);
+  SearchIndex& index = *search;
+  EXPECT_EQ(index.trunkNodes(2), nullptr) << "no trunk is finished yet";
+  EXPECT_EQ(index.firstPath(), nullptr);
+  index.finish(1);
+  EXPECT_NE(index.firstPath(), nullptr);
+  EXPECT_EQ(index.trunkNodes(2), nullptr);
+  index.finish(2);
+  EXPECT_NE(index.trunkNodes(2), nullptr);
+  EXPECT_EQ(index.trunkNodes(1), nullptr) << "made for another trunk count";
+  EXPECT_EQ(index.finished(), 2);
 
-  setSearchMode(SearchMode::Reference);
-  {
-    GrowthSearch search(w.all(), w.instance);
-    EXPECT_EQ(activeSearchIndex(), nullptr) << "the reference mode walks";
-  }
-  setSearchMode(SearchMode::Indexed);
+  EXPECT_EQ(searchIndexFor(SearchMode::Reference, w.all(), growthSettings(w.instance)), nullptr)
+      << "the reference mode walks";
 }
 
 TEST(SearchIndex, AJoinAfterTheIndexWasMadeIsSeenByTheNextSearch) {
@@ -192,14 +192,16 @@ TEST(SearchIndex, AJoinAfterTheIndexWasMadeIsSeenByTheNextSearch) {
   }
   ToolInstance instance = kDefaultToolInstance;
   instance.subSegments = 1;
-  GrowthSearch search(std::span<BranchRecord>(records, 3), instance);
-  search.finished(1);
+  const GrowthSettings settings = growthSettings(instance);
+  const std::span<BranchRecord> all(records, 3);
+  const std::unique_ptr<SearchIndex> search = searchIndexFor(SearchMode::Indexed, all, settings);
+  search->finish(1);
   Vec3 end{0.05, 2.05, 0};
-  ASSERT_TRUE(joinTest(std::span<BranchRecord>(records, 3), 1, end, Vec3{0.2, 2.5, 0}, instance));
+  ASSERT_TRUE(tryJoin(all, 1, end, Vec3{0.2, 2.5, 0}, settings, search.get()));
   EXPECT_EQ(end, (Vec3{0, 2, 0}));
-  search.finished(2);
+  search->finish(2);
   end = Vec3{0.05, 2.05, 0};
-  EXPECT_FALSE(joinTest(std::span<BranchRecord>(records, 3), 2, end, Vec3{0.2, 2.5, 0}, instance));
+  EXPECT_FALSE(tryJoin(all, 2, end, Vec3{0.2, 2.5, 0}, settings, search.get()));
 }
 
 TEST(SearchIndex, NoJoinWithoutAFiniteDistance) {
@@ -226,12 +228,12 @@ TEST(SearchIndex, NoJoinWithoutAFiniteDistance) {
       records[1].direction = Vec3{-0.2, -0.5, 0};
       ToolInstance instance = kDefaultToolInstance;
       instance.subSegments = 1;
-      setSearchMode(mode);
-      GrowthSearch search(std::span<BranchRecord>(records, 2), instance);
-      search.finished(1);
+      const GrowthSettings settings = growthSettings(instance);
+      const std::span<BranchRecord> all(records, 2);
+      const std::unique_ptr<SearchIndex> search = searchIndexFor(mode, all, settings);
+      if (search) search->finish(1);
       Vec3 end = c.end;
-      const bool joined = joinTest(std::span<BranchRecord>(records, 2), 1, end, Vec3{0.2, 2.5, 0}, instance);
-      setSearchMode(SearchMode::Indexed);
+      const bool joined = tryJoin(all, 1, end, Vec3{0.2, 2.5, 0}, settings, search.get());
       EXPECT_EQ(joined, c.joins) << c.name;
       if (c.joins) {
         EXPECT_EQ(end, (Vec3{0, 2, 0})) << c.name << ": the nearest finite node";

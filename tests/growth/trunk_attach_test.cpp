@@ -20,7 +20,7 @@ struct AttachFixture {
     records[1].segmentsGrown = 5;
   }
   const PathNode* attach(const Vec3& end) {
-    return attachTest(std::span<const BranchRecord>(records, 2), 1, end, instance);
+    return attachTest(std::span<const BranchRecord>(records, 2), 1, end, growthSettings(instance), nullptr);
   }
   const PathNode* node(int k) const {
     const PathNode* n = records[0].head.get();

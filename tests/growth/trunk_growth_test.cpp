@@ -22,18 +22,18 @@ struct TrunkFixture {
     record.step = step;
     record.direction = {0, 0, 0};
     instance.backgroundTop = 6.0;
-    axisPullFactor() = 1.0;
   }
 
   // Grows and returns the number of raw draws it took.
   std::int64_t grow(std::uint32_t seed = 3) {
     RandomSource generator(seed);
-    growTrunk(record, instance, generator);
+    growTrunk(record, growthSettings(instance), axisPullFactor, generator);
     return drawsBetween(seed, generator.state());
   }
 
   BranchRecord record;
   ToolInstance instance = kDefaultToolInstance;
+  double axisPullFactor = 1.0;
 };
 
 TEST(GrowTrunk, ALowTipWhoseFirstStepGoesBelowGroundKeepsOnlyItsTip) {
@@ -152,9 +152,8 @@ TEST(GrowTrunk, LaterTrunksPullLessTowardTheAxis) {
   first.grow();
   TrunkFixture later({2, 5, 1});
   later.instance.subSegments = 1;
-  axisPullFactor() = 0.75;
+  later.axisPullFactor = 0.75;
   later.grow();
-  axisPullFactor() = 1.0;
   const Vec3 a = first.record.head->next->position;
   const Vec3 b = later.record.head->next->position;
   EXPECT_GT(std::sqrt(b.x * b.x + b.z * b.z), std::sqrt(a.x * a.x + a.z * a.z));

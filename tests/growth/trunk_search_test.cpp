@@ -43,13 +43,13 @@ TEST(NearestTrunkNode, FindsTheNearestNodeOfTheTrunksOnly) {
       {"nothing within 10 000 000", {2e7, 0, 0}, 2, nullptr},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(nearestTrunkNode(t.all(), c.trunks, c.point), c.expected) << c.name;
+    EXPECT_EQ(nearestTrunkNode(t.all(), c.trunks, c.point, nullptr), c.expected) << c.name;
   }
 }
 
 TEST(NearestTrunkNode, TrunksBeyondTheRecordsAreNotVisited) {
   const TrunkPaths t;
-  EXPECT_EQ(nearestTrunkNode(t.all().first(2), 5, {0, 2, 0}), t.records[0].head->next.get());
+  EXPECT_EQ(nearestTrunkNode(t.all().first(2), 5, {0, 2, 0}, nullptr), t.records[0].head->next.get());
 }
 
 }  // namespace

@@ -20,24 +20,24 @@ class OutputStepTest : public ::testing::Test {
     // A trunk with one side branch, and twigs so that the output draws numbers.
     std::vector<NodeFixture> trunk = verticalPath(0.0, 3.0, 0.0, 7);
     trunk[2].sideBranch = 1;
-    branchRecords() = makeBranches(
+    branches = makeBranches(
         {{trunk}, {{{{1.0, 2.5, 0.5}}, {{0.6, 2.3, 0.2}}, {{0.3, 2.1, 0.1}}, {{0.0, 2.0, 0.0}}}, false}});
     instance.twigType = kTwigRandom;
     instance.twigRange = 1.0;
     instance.twigCoverage = 1.0;
   }
-  ~OutputStepTest() override { branchRecords() = {}; }
 
   // Runs the step from the given generator state into a new foreground.
   std::vector<std::vector<double>> run(std::uint32_t state) {
     FakeMesh foreground;
     host::MeshEdit mesh(foreground.op());
     RandomSource generator(state);
-    EXPECT_EQ(runOutputStep(mesh, instance, generator), 0);
+    EXPECT_EQ(runOutputStep(mesh, branches, outputSettings(instance), generator), 0);
     polygonCount = foreground.polygons.size();
     return foreground.points;
   }
 
+  GrownBranches branches;
   ToolInstance instance = kDefaultToolInstance;
   std::size_t polygonCount = 0;
 };
@@ -58,12 +58,12 @@ TEST_F(OutputStepTest, SeedZeroGoesOnFromTheGeneratorsState) {
 }
 
 TEST_F(OutputStepTest, WithoutRecordsNothingIsWrittenAndTheSeedIsStillApplied) {
-  branchRecords() = {};
+  branches = {};
   instance.randomSeed = 7;
   FakeMesh foreground;
   host::MeshEdit mesh(foreground.op());
   RandomSource generator(123u);
-  EXPECT_EQ(runOutputStep(mesh, instance, generator), 0);
+  EXPECT_EQ(runOutputStep(mesh, branches, outputSettings(instance), generator), 0);
   EXPECT_TRUE(foreground.points.empty());
   EXPECT_TRUE(foreground.polygons.empty());
   EXPECT_EQ(generator.state(), 7u);

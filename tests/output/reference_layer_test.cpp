@@ -17,23 +17,18 @@
 namespace gc::testing {
 namespace {
 
-class ReferenceLayerTest : public ::testing::TestWithParam<std::string> {
- protected:
-  void TearDown() override {
-    releaseBranches();
-    releasePolygons();
-  }
-};
+class ReferenceLayerTest : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(ReferenceLayerTest, BuildWritesTheReferenceLayer) {
   ReferenceCase c = loadReferenceCase(GetParam());
   host::MeshEdit mesh(c.mesh->op());
   c.instance.sourcePolygonCount = usablePolygonCount(*c.mesh);
-  capturePolygons(c.instance.sourcePolygonCount, mesh);
+  LastGrowth last;
+  capturePolygons(last.polygons, c.instance.sourcePolygonCount, mesh);
 
   RandomSource generator(12345u);
-  ASSERT_EQ(grow(c.instance, nullptr, 0, generator), 0);
-  EXPECT_EQ(runOutputStep(mesh, c.instance, generator), 0);
+  ASSERT_EQ(grow(last, growthSettings(c.instance), growthRecordFields(c.instance), {generator}), 0);
+  EXPECT_EQ(runOutputStep(mesh, last.branches, outputSettings(c.instance), generator), 0);
 
   expectLayerMatches(*c.mesh, readJsonFile(referenceCaseDir(GetParam()) / "layer.json"));
 }

@@ -16,19 +16,16 @@
 namespace gc::testing {
 namespace {
 
-class ReferencePathsTest : public ::testing::TestWithParam<std::string> {
- protected:
-  void TearDown() override { branchRecords() = {}; }
-};
+class ReferencePathsTest : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(ReferencePathsTest, SkeletonMatchesTheReferenceLayer) {
   ReferenceCase c = loadReferenceCase(GetParam());
-  branchRecords() = loadGrownPaths(referenceCaseDir(GetParam()) / "paths.json");
+  const GrownBranches branches = loadGrownPaths(referenceCaseDir(GetParam()) / "paths.json");
 
   FakeMesh foreground;
   host::MeshEdit mesh(foreground.op());
   RandomSource generator(12345u);  // every case has a seed, which the step applies
-  EXPECT_EQ(runOutputStep(mesh, c.instance, generator), 0);
+  EXPECT_EQ(runOutputStep(mesh, branches, outputSettings(c.instance), generator), 0);
 
   expectLayerMatches(foreground, readJsonFile(referenceCaseDir(GetParam()) / "layer.json"));
 }

@@ -57,10 +57,9 @@ TEST(TreeEntry, DestroyingTheHeadReleasesALongListWithItsTrees) {
   SUCCEED();
 }
 
-TEST(OutputContext, StartsEmptyAndResetsTheTwigCounter) {
-  twigCounter() = 17;
+TEST(OutputContext, StartsEmptyWithTheTwigCounterAtZero) {
   const OutputContext context;
-  EXPECT_EQ(twigCounter(), 0);
+  EXPECT_EQ(context.twigCounter, 0);
   for (std::int32_t bound : context.quadrantBounds) EXPECT_EQ(bound, 0);
   EXPECT_EQ(context.numberOfRoots, 0);
   EXPECT_EQ(context.segments, 0);

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "output/output_settings.h"
+
 #include "host/mesh_edit.h"
 #include "output/output_fixtures.h"
 #include "output/tree_build.h"
@@ -80,7 +82,7 @@ TEST_F(SkeletonWriterTest, TreesAreWrittenInListOrderLowestFirst) {
   RandomSource generator(3u);
   const GrownBranches branches = makeBranches({{{{{0.0, 5.0, 0.0}}, {{0.0, 4.0, 0.0}}}},
                                                {{{{3.0, 2.0, 0.0}}, {{3.0, 1.0, 0.0}}, {{3.0, 0.0, 0.0}}}}});
-  buildTrees(context, branches, instance, generator);
+  buildTrees(context, branches, outputSettings(instance), generator);
   write();
   ASSERT_EQ(foreground.points.size(), 5u);
   EXPECT_EQ(point(0), (Vec3{3.0, 0.0, 0.0}));

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "output/output_settings.h"
+
 #include "output/output_fixtures.h"
 #include "output/twig_generation.h"
 
@@ -22,7 +24,7 @@ class TreeBuildTest : public ::testing::Test {
 
   void build(const std::vector<RecordFixture>& fixtures) {
     branches = makeBranches(fixtures);
-    buildTrees(context, branches, instance, generator);
+    buildTrees(context, branches, outputSettings(instance), generator);
   }
 
   std::vector<const SkeletonNode*> roots() const {
@@ -152,7 +154,7 @@ TEST_F(TreeBuildTest, RecordWithoutPathMakesNoTree) {
 TEST_F(TreeBuildTest, VisitsOnlyTheRecordsOfTheLastGrowth) {
   branches = makeBranches({{verticalPath(0.0, 2.0, 0.0, 3)}, {verticalPath(1.0, 2.0, 0.0, 3)}});
   branches.count = 1;
-  buildTrees(context, branches, instance, generator);
+  buildTrees(context, branches, outputSettings(instance), generator);
   EXPECT_EQ(roots().size(), 1u);
 }
 
@@ -168,10 +170,10 @@ TEST_F(TreeBuildTest, CopiesParametersResetsTheCounterAndReplacesTheList) {
   instance.tipsThickness = 0.008;
   instance.numberOfRoots = 6;
   build({{verticalPath(0.0, 2.0, 0.0, 3)}, {verticalPath(1.0, 2.0, 0.0, 3)}});
-  twigCounter() = 9;
+  context.twigCounter = 9;
   build({{verticalPath(5.0, 2.0, 0.0, 3)}});
 
-  EXPECT_EQ(twigCounter(), 0);
+  EXPECT_EQ(context.twigCounter, 0);
   EXPECT_EQ(context.segments, 12);
   EXPECT_EQ(context.branchThickness, 0.04);
   EXPECT_EQ(context.trunkThickness, 0.06);
@@ -189,7 +191,7 @@ TEST_F(TreeBuildTest, CopiesParametersResetsTheCounterAndReplacesTheList) {
 
 TEST_F(TreeBuildTest, WithoutRecordsTheContextKeepsItsEmptyValues) {
   instance.segments = 12;
-  buildTrees(context, GrownBranches{}, instance, generator);
+  buildTrees(context, GrownBranches{}, outputSettings(instance), generator);
   EXPECT_EQ(context.segments, 0);
   EXPECT_EQ(context.generator, nullptr);
   EXPECT_EQ(context.trees, nullptr);

@@ -94,7 +94,7 @@ TEST_F(TubeOutputTest, EveryJunctionPolygonMeetsItsSocketsOnTheirSide) {
     context.trees.reset();
     const Vec3 base{1.0, 0.0, 2.0};
     addTree(chainOf({{base, 10.0}, {base + direction, 5.0}, {base + direction * 2.0, 1.0}}, direction, true));
-    writeTubeOutput(context, mesh, false, kDefaultToolInstance);
+    writeTubeOutput(context, mesh, false);
     // The band: the last numberOfRoots + 1 polygons, each starting on trunk
     // corners (points 0 … 3) and ending on upper sockets.
     const std::size_t bandStart = foreground.polygons.size() - 6;
@@ -117,7 +117,7 @@ TEST_F(TubeOutputTest, TheLowestTrunkCarriesTheRoots) {
   addTree(chainOf({{{3, 0, 0}, 8.0}, {{3, 2, 0}, 4.0}}, Vec3{0, 1, 0}, true));
   addTree(chainOf({{{-3, 0.5, 0}, 20.0}, {{-3, 2, 0}, 4.0}}, Vec3{0, 1, 0}, true));
   context.numberOfRoots = 3;  // a preset's value: five roots are built
-  writeTubeOutput(context, mesh, false, kDefaultToolInstance);
+  writeTubeOutput(context, mesh, false);
 
   EXPECT_EQ(count("GC_root"), 24 * 5);
   EXPECT_EQ(context.trunkBaseFactor, 8.0);
@@ -135,7 +135,7 @@ TEST_F(TubeOutputTest, TheLowestTrunkCarriesTheRoots) {
 TEST_F(TubeOutputTest, WithoutATrunkThereAreNoRootsAndNoDraws) {
   addTree(chainOf({{{0, 0, 0}, 1.0}, {{0, 1, 0}, 1.0}}, Vec3{0, 1, 0}));
   const auto state = generator.state();
-  writeTubeOutput(context, mesh, false, kDefaultToolInstance);
+  writeTubeOutput(context, mesh, false);
   EXPECT_EQ(generator.state(), state);
   EXPECT_EQ(count("GC_root"), 0);
   EXPECT_EQ(count("GC_trunk"), 4);
@@ -152,11 +152,6 @@ struct BuildCase {
 
 class SampleBuildTest : public ::testing::TestWithParam<BuildCase> {
  protected:
-  void TearDown() override {
-    releaseBranches();
-    releasePolygons();
-  }
-
   static std::unique_ptr<FakeMesh> build(const BuildCase& c, std::int32_t renderType) {
     auto crown = std::make_unique<FakeMesh>();
     loadObjCrown(std::filesystem::path(GC_SOURCE_DIR) / "samples" / c.crown, *crown);
@@ -165,10 +160,11 @@ class SampleBuildTest : public ::testing::TestWithParam<BuildCase> {
     instance.renderType = renderType;
     host::MeshEdit mesh(crown->op());
     instance.sourcePolygonCount = usablePolygonCount(*crown);
-    capturePolygons(instance.sourcePolygonCount, mesh);
+    LastGrowth last;
+    capturePolygons(last.polygons, instance.sourcePolygonCount, mesh);
     RandomSource generator(1u);
-    EXPECT_EQ(grow(instance, nullptr, 0, generator), 0);
-    EXPECT_EQ(runOutputStep(mesh, instance, generator), 0);
+    EXPECT_EQ(grow(last, growthSettings(instance), growthRecordFields(instance), {generator}), 0);
+    EXPECT_EQ(runOutputStep(mesh, last.branches, outputSettings(instance), generator), 0);
     return crown;
   }
 };

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "output/output_settings.h"
+
 #include "geometry/constants.h"
 #include "output/output_fixtures.h"
 #include "output/tree_build.h"
@@ -62,10 +64,10 @@ TEST_P(TwigOffTest, LeavesTheTreeTheCounterAndTheGeneratorAlone) {
   GetParam().change(instance);
   auto root = straightChain(5);
   const std::uint32_t state = generator.state();
-  generateTwigs(context, root.get(), instance, generator);
+  generateTwigs(context, root.get(), outputSettings(instance).twigs, generator);
   EXPECT_TRUE(twigged(root.get()).empty());
   EXPECT_EQ(leftWalk(root.get()).size(), 5u);
-  EXPECT_EQ(twigCounter(), 0);
+  EXPECT_EQ(context.twigCounter, 0);
   EXPECT_EQ(generator.state(), state);
 }
 
@@ -91,9 +93,9 @@ TEST_P(TwigCoverageTest, EveryKthSiteInPostOrderGetsATwig) {
   // (node 4) back to the root (node 0); the first site gets the first twig.
   instance.twigCoverage = GetParam().coverage;
   auto root = straightChain(6);
-  generateTwigs(context, root.get(), instance, generator);
+  generateTwigs(context, root.get(), outputSettings(instance).twigs, generator);
   EXPECT_EQ(twigged(root.get()), GetParam().twigged);
-  EXPECT_EQ(twigCounter(), 5);
+  EXPECT_EQ(context.twigCounter, 5);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TwigCoverageTest,
@@ -117,13 +119,13 @@ TEST_F(TwigTest, SkipsTipsSideBranchHostsAndNodesPastTheRangeWithoutCounting) {
   host->right = makeChain({{2.0, 2.0, 0.0}, {2.0, 3.0, 0.0}}, {0.0, 1.0, 0.0});
   const SkeletonNode* sideBase = host->right.get();
 
-  generateTwigs(context, root.get(), instance, generator);
+  generateTwigs(context, root.get(), outputSettings(instance).twigs, generator);
 
   EXPECT_EQ(twigged(root.get()), (std::set<std::size_t>{2, 3}));  // 2 only through its side branch
   EXPECT_EQ(host->right.get(), sideBase);
   EXPECT_NE(sideBase->right, nullptr) << "the side branch's base is a site";
   EXPECT_EQ(sideBase->left->right, nullptr) << "a tip is not a site";
-  EXPECT_EQ(twigCounter(), 2);
+  EXPECT_EQ(context.twigCounter, 2);
 }
 
 TEST_F(TwigTest, CounterRunsOnAcrossTheTreesInListOrder) {
@@ -133,13 +135,13 @@ TEST_F(TwigTest, CounterRunsOnAcrossTheTreesInListOrder) {
   const GrownBranches branches = makeBranches({{{{{0.0, 3.0, 0.0}}, {{0.0, 2.0, 0.0}}}},
                                                {{{{1.0, 1.0, 0.0}}, {{1.0, 0.0, 0.0}}}},
                                                {{{{2.0, 2.0, 0.0}}, {{2.0, 1.0, 0.0}}}}});
-  buildTrees(context, branches, instance, generator);
+  buildTrees(context, branches, outputSettings(instance), generator);
   std::vector<std::pair<double, bool>> trees;
   for (const TreeEntry* e = context.trees.get(); e != nullptr; e = e->next.get()) {
     trees.push_back({e->root->position.x, e->root->right != nullptr});
   }
   EXPECT_EQ(trees, (std::vector<std::pair<double, bool>>{{1.0, true}, {2.0, false}, {0.0, true}}));
-  EXPECT_EQ(twigCounter(), 3);
+  EXPECT_EQ(context.twigCounter, 3);
 }
 
 // Checks the twig chain on host: root on the host, twigSegments further nodes
@@ -166,7 +168,7 @@ void expectTwigChain(const SkeletonNode& host, int segments, double stepLength) 
 
 TEST_F(TwigTest, FixedLengthSplitsIntoEqualSteps) {
   auto root = straightChain(2);
-  generateTwigs(context, root.get(), instance, generator);
+  generateTwigs(context, root.get(), outputSettings(instance).twigs, generator);
   expectTwigChain(*root, 2, 0.125);
 }
 
@@ -175,7 +177,7 @@ TEST_F(TwigTest, RelativeLengthScalesTheHostSegment) {
   instance.twigLength = 2.5;
   instance.twigSegments = 5;
   auto root = makeChain({{0.0, 0.0, 0.0}, {0.0, 0.4, 0.3}}, {0.0, 0.4, 0.3});
-  generateTwigs(context, root.get(), instance, generator);
+  generateTwigs(context, root.get(), outputSettings(instance).twigs, generator);
   expectTwigChain(*root, 5, 0.5 * 2.5 / 5.0);
 }
 
@@ -184,7 +186,7 @@ TEST_F(TwigTest, HostSegmentStraightDownStillGetsItsTwig) {
     SCOPED_TRACE(type);
     instance.twigType = type;
     auto root = makeChain({{0.0, 2.0, 0.0}, {0.0, 1.0, 0.0}}, {0.0, -1.0, 0.0});
-    generateTwigs(context, root.get(), instance, generator);
+    generateTwigs(context, root.get(), outputSettings(instance).twigs, generator);
     expectTwigChain(*root, 2, 0.125);
   }
 }
@@ -194,7 +196,7 @@ TEST_F(TwigTest, UpAndDownTwigsStartUpAndDown) {
     instance.twigType = type;
     for (int trial = 0; trial < 20; ++trial) {
       auto root = straightChain(2);
-      generateTwigs(context, root.get(), instance, generator);
+      generateTwigs(context, root.get(), outputSettings(instance).twigs, generator);
       ASSERT_NE(root->right, nullptr);
       EXPECT_GT(root->right->segment.y * sign, 0.0) << "type " << type << " trial " << trial;
     }
@@ -240,8 +242,8 @@ TEST_F(TwigTest, EachTypeDrawsItsListedNumbers) {
       RandomSource expected(seed);
       for (int i = 0; i < draws; ++i) expected.raw();
       auto root = makeChain({{0.0, 0.0, 0.0}, {0.3, 0.4, 0.0}}, s);
-      twigCounter() = 0;
-      generateTwigs(context, root.get(), instance, generator);
+      context.twigCounter = 0;
+      generateTwigs(context, root.get(), outputSettings(instance).twigs, generator);
       ASSERT_EQ(generator.state(), expected.state()) << "type " << type << " seed " << seed;
     }
   }

@@ -1,20 +1,19 @@
 #pragma once
 
-// Fills the module's captured polygons and grown branch records directly, as
-// a build would leave them, for the picture and the shelf tests.
+// Fills a last growth's captured polygons and grown branch records directly,
+// as a build would leave them, for the picture and the shelf tests.
 
 #include <memory>
 #include <vector>
 
 #include "geometry/vec3.h"
-#include "growth/branch_record.h"
-#include "growth/source_polygon.h"
+#include "growth/last_growth.h"
 
 namespace gc::testing {
 
 // Replaces the captured polygons with one polygon per vertex list.
-inline void setCapturedPolygons(const std::vector<std::vector<Vec3>>& polygons) {
-  CapturedPolygons& captured = sourcePolygons();
+inline void setCapturedPolygons(LastGrowth& last, const std::vector<std::vector<Vec3>>& polygons) {
+  CapturedPolygons& captured = last.polygons;
   captured.records = std::make_unique<SourcePolygon[]>(polygons.size());
   captured.count = static_cast<int>(polygons.size());
   for (size_t i = 0; i < polygons.size(); ++i) {
@@ -26,8 +25,8 @@ inline void setCapturedPolygons(const std::vector<std::vector<Vec3>>& polygons) 
 }
 
 // Replaces the grown records with one record per path (positions from the tip on).
-inline void setGrownPaths(const std::vector<std::vector<Vec3>>& paths) {
-  GrownBranches& grown = branchRecords();
+inline void setGrownPaths(LastGrowth& last, const std::vector<std::vector<Vec3>>& paths) {
+  GrownBranches& grown = last.branches;
   grown.records = std::make_unique<BranchRecord[]>(paths.size());
   grown.count = static_cast<int>(paths.size());
   for (size_t i = 0; i < paths.size(); ++i) {
@@ -42,9 +41,9 @@ inline void setGrownPaths(const std::vector<std::vector<Vec3>>& paths) {
 }
 
 // Forgets both, as the tool's end callback does.
-inline void clearGrownScene() {
-  sourcePolygons() = CapturedPolygons{};
-  branchRecords() = GrownBranches{};
+inline void clearGrownScene(LastGrowth& last) {
+  last.polygons = CapturedPolygons{};
+  last.branches = GrownBranches{};
 }
 
 }  // namespace gc::testing

@@ -28,18 +28,16 @@ class PresetShelfTest : public ::testing::Test {
     instance = kDefaultToolInstance;
     instance.active = 1;
     ASSERT_NE(createToolPanel(instance), nullptr);
-    subscribePresetShelf(instance);
+    subscribePresetShelf(instance, scene);
   }
-  void TearDown() override {
-    destroyToolPanel(nullptr);
-    testing::clearGrownScene();
-  }
+  void TearDown() override { destroyToolPanel(nullptr); }
 
   // The saved record of instance, for comparing whole parameter sets.
   std::vector<testing::PresetWord> parameters() { return host.savePreset().words; }
 
   FakePanelHost host;
   ToolInstance instance{};
+  LastGrowth scene;
 };
 
 TEST_F(PresetShelfTest, SubscribesWithTheToolsTitleRecordAndFlags) {
@@ -53,7 +51,7 @@ TEST_F(PresetShelfTest, SubscribesWithTheToolsTitleRecordAndFlags) {
 }
 
 TEST_F(PresetShelfTest, ANewSubscriptionReplacesTheEarlierOne) {
-  subscribePresetShelf(instance);
+  subscribePresetShelf(instance, scene);
   ASSERT_EQ(host.subscriptions.size(), 2u);
   EXPECT_EQ(host.unsubscribed, std::vector<GCShelfClient>{FakePanelHost::clientHandle(1)});
   unsubscribePresetShelf();
@@ -158,8 +156,8 @@ TEST_F(PresetShelfTest, AddPresetBeforeAnyBuildOpensTheShelfAndAddsNothing) {
 }
 
 TEST_F(PresetShelfTest, AddPresetHandsThePictureOfTheLastTreeToTheShelfAndDestroysIt) {
-  testing::setCapturedPolygons({{{-1, 0, -1}, {1, 2, 1}, {1, 0, 0}}});
-  testing::setGrownPaths({{{0, 2, 0}, {0, 0, 0}}});
+  testing::setCapturedPolygons(scene, {{{-1, 0, -1}, {1, 2, 1}, {1, 0, 0}}});
+  testing::setGrownPaths(scene, {{{0, 2, 0}, {0, 0, 0}}});
   host.shelfOpen = true;
   addPreset(host.panelHandle(), 32799);
   EXPECT_EQ(host.opens, 0);

@@ -20,12 +20,12 @@ using Lit = std::map<std::pair<int, int>, float>;
 
 class PresetThumbnailTest : public ::testing::Test {
  protected:
-  void TearDown() override { testing::clearGrownScene(); }
+  LastGrowth scene;
 
   // Makes the 128 × 128 picture and returns its lit pixels; checks that it
   // was cleared and that red and blue stay 0.
   Lit thumbnail() {
-    GCImageID image = makeThumbnail(kDefaultToolInstance, 128, 128);
+    GCImageID image = makeThumbnail(scene, 128, 128);
     EXPECT_NE(image, nullptr);
     if (!image) return {};
     FakePicture& p = FakePanelHost::picture(image);
@@ -45,24 +45,24 @@ class PresetThumbnailTest : public ::testing::Test {
 };
 
 TEST_F(PresetThumbnailTest, NoPictureWithoutACapturedBackgroundAndAGrownTree) {
-  EXPECT_EQ(makeThumbnail(kDefaultToolInstance, 128, 128), nullptr);
-  testing::setCapturedPolygons({{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}});
-  EXPECT_EQ(makeThumbnail(kDefaultToolInstance, 128, 128), nullptr);
-  testing::clearGrownScene();
-  testing::setGrownPaths({{{0, 1, 0}, {0, 0, 0}}});
-  EXPECT_EQ(makeThumbnail(kDefaultToolInstance, 128, 128), nullptr);
+  EXPECT_EQ(makeThumbnail(scene, 128, 128), nullptr);
+  testing::setCapturedPolygons(scene, {{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}});
+  EXPECT_EQ(makeThumbnail(scene, 128, 128), nullptr);
+  testing::clearGrownScene(scene);
+  testing::setGrownPaths(scene, {{{0, 1, 0}, {0, 0, 0}}});
+  EXPECT_EQ(makeThumbnail(scene, 128, 128), nullptr);
   EXPECT_TRUE(host.createdTypes.empty());
 
-  testing::setCapturedPolygons({{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}});
+  testing::setCapturedPolygons(scene, {{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}});
   host.giveImage = false;
-  EXPECT_EQ(makeThumbnail(kDefaultToolInstance, 128, 128), nullptr);
+  EXPECT_EQ(makeThumbnail(scene, 128, 128), nullptr);
   EXPECT_EQ(host.createdTypes, std::vector<int>{GC_IMAGE_RGB_FLOAT});
 }
 
 TEST_F(PresetThumbnailTest, ABackgroundTwoWideAndOneHighIsDrawnAtScale64) {
   // x from −1 to 1, y up to 1: the origin maps to column 64, the ground to row 128.
-  testing::setCapturedPolygons({{{-1, 0, 0}, {1, 0, 0}, {1, 1, 0}}});
-  testing::setGrownPaths({{{0, 1, 0}, {0, 0, 0}}});
+  testing::setCapturedPolygons(scene, {{{-1, 0, 0}, {1, 0, 0}, {1, 1, 0}}});
+  testing::setGrownPaths(scene, {{{0, 1, 0}, {0, 0, 0}}});
   Lit expected;
   for (int y = 64; y < 128; ++y) expected[{65, y}] = 1.0f;  // no depth: every segment at full shade
   EXPECT_EQ(thumbnail(), expected);
@@ -70,8 +70,8 @@ TEST_F(PresetThumbnailTest, ABackgroundTwoWideAndOneHighIsDrawnAtScale64) {
 
 TEST_F(PresetThumbnailTest, ABackgroundOneWideAndFourHighIsDrawnAtScale32) {
   // All x ≥ 0: the left edge stays at x = 0. z from −1 to 1: a node at z = 0 is half bright.
-  testing::setCapturedPolygons({{{0, 0, -1}, {1, 0, 1}, {1, 4, 0}}});
-  testing::setGrownPaths({{{1, 4, -1}, {0, 0, 0}}});
+  testing::setCapturedPolygons(scene, {{{0, 0, -1}, {1, 0, 1}, {1, 4, 0}}});
+  testing::setGrownPaths(scene, {{{1, 4, -1}, {0, 0, 0}}});
   const Lit result = thumbnail();
   // From (32, 0) down to (0, 128): a quarter column per row, so every fourth
   // row lights one pixel and the others two.
@@ -83,8 +83,8 @@ TEST_F(PresetThumbnailTest, ABackgroundOneWideAndFourHighIsDrawnAtScale32) {
 }
 
 TEST_F(PresetThumbnailTest, EachSegmentIsShadedByTheDepthOfTheNodeItEndsAt) {
-  testing::setCapturedPolygons({{{-1, 0, 0}, {1, 0, 4}, {1, 2, 0}}});  // scale 64, z from 0 to 4
-  testing::setGrownPaths({{{-0.5, 1.5, 0}, {0, 1.5, 1}, {0.5, 1.5, 3}},  // tip at the front
+  testing::setCapturedPolygons(scene, {{{-1, 0, 0}, {1, 0, 4}, {1, 2, 0}}});  // scale 64, z from 0 to 4
+  testing::setGrownPaths(scene, {{{-0.5, 1.5, 0}, {0, 1.5, 1}, {0.5, 1.5, 3}},  // tip at the front
                           {},                                        // a record without a path
                           {{-1, 1, 0}, {-1, 0.5, -2}}});              // ends in front of the crown
   const Lit result = thumbnail();
@@ -94,16 +94,16 @@ TEST_F(PresetThumbnailTest, EachSegmentIsShadedByTheDepthOfTheNodeItEndsAt) {
 }
 
 TEST_F(PresetThumbnailTest, ABackgroundWithoutWidthOrHeightGivesABlackPicture) {
-  testing::setCapturedPolygons({{{0, 0, 0}, {0, 0, 1}, {0, -1, 2}}});
-  testing::setGrownPaths({{{0, 0, 0}, {0, -1, 1}}});
+  testing::setCapturedPolygons(scene, {{{0, 0, 0}, {0, 0, 1}, {0, -1, 2}}});
+  testing::setGrownPaths(scene, {{{0, 0, 0}, {0, -1, 1}}});
   EXPECT_TRUE(thumbnail().empty());
   EXPECT_EQ(host.pictures.size(), 1u);
 }
 
 TEST_F(PresetThumbnailTest, NodesFarOutsideTheFrameAreClippedAway) {
   // The fake host fails the test on any pixel outside the picture.
-  testing::setCapturedPolygons({{{-1, 0, 0}, {1, 0, 0}, {1, 1, 0}}});
-  testing::setGrownPaths({{{0, 0.5, 0}, {1e12, 0.5, 0}, {-1e300, -1e300, 0}, {0, 1e300, 0}}});
+  testing::setCapturedPolygons(scene, {{{-1, 0, 0}, {1, 0, 0}, {1, 1, 0}}});
+  testing::setGrownPaths(scene, {{{0, 0.5, 0}, {1e12, 0.5, 0}, {-1e300, -1e300, 0}, {0, 1e300, 0}}});
   const Lit result = thumbnail();
   for (int x = 64; x < 128; ++x) EXPECT_EQ(result.count({x, 97}), 1u) << x;
 }

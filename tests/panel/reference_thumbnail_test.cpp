@@ -18,7 +18,6 @@ using namespace gc::testing;
 
 class ReferenceThumbnail : public ::testing::TestWithParam<std::string> {
  protected:
-  void TearDown() override { clearGrownScene(); }
   FakePanelHost host;
 };
 
@@ -32,11 +31,12 @@ TEST_P(ReferenceThumbnail, DrawsTheReferencePicture) {
 
   c.instance.sourcePolygonCount = usablePolygonCount(*c.mesh);
   host::MeshEdit edit(c.mesh->op());
-  capturePolygons(c.instance.sourcePolygonCount, edit);
+  LastGrowth last;
+  capturePolygons(last.polygons, c.instance.sourcePolygonCount, edit);
   RandomSource generator(1);
-  ASSERT_EQ(grow(c.instance, nullptr, 0, generator), 0);
+  ASSERT_EQ(grow(last, growthSettings(c.instance), growthRecordFields(c.instance), {generator}), 0);
 
-  GCImageID image = makeThumbnail(c.instance, 128, 128);
+  GCImageID image = makeThumbnail(last, 128, 128);
   ASSERT_NE(image, nullptr);
   FakePicture& picture = FakePanelHost::picture(image);
 

@@ -79,6 +79,7 @@ class ToolPanelTest : public ::testing::Test {
 
   FakePanelHost host;
   ToolInstance instance{};
+  LastGrowth scene;
 };
 
 TEST_F(ToolPanelTest, CreatesAViewPanelAndHandsOverControlsHintsValuesAndTheRecord) {
@@ -99,7 +100,7 @@ TEST_F(ToolPanelTest, NoPanelFromTheHostGivesNoneAndNothingToRefresh) {
 
 TEST_F(ToolPanelTest, RefreshReachesTheKeptPanelUntilItIsDestroyed) {
   createPanel();
-  subscribePresetShelf(instance);
+  subscribePresetShelf(instance, scene);
   refreshToolPanel();
   EXPECT_EQ(host.refreshes, 1);
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "growth/branch_record.h"
 #include "shell/fake_host.h"
+#include "shell/tool_state.h"
 #include "record/regeneration_level.h"
 #include "support/fake_mesh.h"
 
@@ -101,7 +101,7 @@ TEST_F(BuildDriverTest, NoUsablePolygonFailsAfterTheInformationBox) {
     EXPECT_EQ(host.infoBoxes[0].second, "SubD needs to be converted to polygons.");
     EXPECT_EQ(record().testState, GC_TEST_REJECT);
     EXPECT_EQ(tool.test(tool.instance), GC_TEST_REJECT);
-    EXPECT_FALSE(buildInProgress());
+    EXPECT_FALSE(toolState().buildInProgress);
     EXPECT_EQ(record().sourcePolygonCount, -7);
     EXPECT_TRUE(background.points.empty());
     EXPECT_TRUE(background.polygons.empty());
@@ -116,13 +116,13 @@ TEST_F(BuildDriverTest, OneTriangleBuildsUnderTheMonitor) {
   std::vector<int> answersDuringBuild;
   host.duringMonitorStep = [&] {
     answersDuringBuild.push_back(tool.test(tool.instance));
-    EXPECT_TRUE(buildInProgress());
+    EXPECT_TRUE(toolState().buildInProgress);
   };
 
   EXPECT_EQ(build(), nullptr);
   EXPECT_EQ(record().testState, GC_TEST_NOTHING);
   EXPECT_EQ(tool.test(tool.instance), GC_TEST_NOTHING);
-  EXPECT_FALSE(buildInProgress());
+  EXPECT_FALSE(toolState().buildInProgress);
   EXPECT_EQ(record().sourcePolygonCount, 1);
   EXPECT_FALSE(mesh.points.empty());
   EXPECT_TRUE(host.infoBoxes.empty());
@@ -190,8 +190,8 @@ TEST_F(BuildDriverTest, AllocationFailureIsReportedAndReleasesEverything) {
 
   EXPECT_EQ(std::string(build(&failing)), "Memory allocation error");
   EXPECT_EQ(record().testState, GC_TEST_REJECT);
-  EXPECT_FALSE(buildInProgress());
-  EXPECT_EQ(branchRecords().records, nullptr);
+  EXPECT_FALSE(toolState().buildInProgress);
+  EXPECT_EQ(toolState().lastGrowth.branches.records, nullptr);
   const auto names = monitorCallNames();
   ASSERT_GE(names.size(), 2u);
   EXPECT_EQ(names[names.size() - 2], "done");

@@ -8,6 +8,7 @@
 #include "growth/branch_record.h"
 #include "growth/source_polygon.h"
 #include "shell/fake_host.h"
+#include "shell/tool_state.h"
 
 namespace gc {
 namespace {
@@ -107,10 +108,10 @@ TEST_F(ToolCallbacksTest, EndAndDoneReleaseTheGrownData) {
   } cases[] = {{"end", true}, {"done", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    branchRecords().records = std::make_unique<BranchRecord[]>(3);
-    branchRecords().count = 3;
-    sourcePolygons().records = std::make_unique<SourcePolygon[]>(2);
-    sourcePolygons().count = 2;
+    toolState().lastGrowth.branches.records = std::make_unique<BranchRecord[]>(3);
+    toolState().lastGrowth.branches.count = 3;
+    toolState().lastGrowth.polygons.records = std::make_unique<SourcePolygon[]>(2);
+    toolState().lastGrowth.polygons.count = 2;
     record().testState = GC_TEST_UPDATE;
     record().active = 1;
 
@@ -119,10 +120,10 @@ TEST_F(ToolCallbacksTest, EndAndDoneReleaseTheGrownData) {
     } else {
       tool.done(tool.instance);
     }
-    EXPECT_EQ(branchRecords().records, nullptr);
-    EXPECT_EQ(branchRecords().count, 0);
-    EXPECT_EQ(sourcePolygons().records, nullptr);
-    EXPECT_EQ(sourcePolygons().count, 0);
+    EXPECT_EQ(toolState().lastGrowth.branches.records, nullptr);
+    EXPECT_EQ(toolState().lastGrowth.branches.count, 0);
+    EXPECT_EQ(toolState().lastGrowth.polygons.records, nullptr);
+    EXPECT_EQ(toolState().lastGrowth.polygons.count, 0);
     EXPECT_EQ(record().testState, c.end ? GC_TEST_NOTHING : GC_TEST_UPDATE);
     EXPECT_EQ(record().active, c.end ? 0 : 1);
   }

@@ -1,0 +1,13 @@
+#include "growth/last_growth.h"
+
+#include "growth/background_capture.h"
+#include "growth/growth_driver.h"
+
+namespace gc {
+
+void releaseLastGrowth(LastGrowth& last) {
+  releaseBranches(last.branches);
+  releasePolygons(last.polygons);
+}
+
+}  // namespace gc
