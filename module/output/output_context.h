@@ -13,10 +13,9 @@ namespace gc {
 // OutputContext: everything one output step works on.
 //
 // Created empty for a build's output step (every number 0, every pointer
-// null, the twig counter 0), filled by buildTrees
-// with the trees and a copy of the parameters the writers need, and destroyed
-// at the end of the step: the trees first, then the roots, then the ring of
-// root directions.
+// null, the twig counter 0), filled by buildTrees with the trees and a copy
+// of the parameters the writers need, and destroyed at the end of the step:
+// the trees first, then the roots, then the ring of root directions.
 struct OutputContext {
   OutputContext() = default;
   OutputContext(const OutputContext&) = delete;

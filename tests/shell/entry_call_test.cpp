@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <stdexcept>
 #include <string>
 
 #include "host/host_services.h"
@@ -131,6 +132,14 @@ TEST_F(EntryCallTest, NoLookupOrToolRecordIsAMissingService) {
   EXPECT_EQ(activate(GC_MESH_EDIT_TOOL_VERSION, nullptr, &tool, nullptr), GC_AFUNC_BADGLOBAL);
   EXPECT_EQ(tool.instance, nullptr);
   EXPECT_EQ(activate(GC_MESH_EDIT_TOOL_VERSION, &FakeHost::lookup, nullptr, nullptr), GC_AFUNC_BADGLOBAL);
+}
+
+TEST_F(EntryCallTest, AHostLookupThatThrowsIsAMissingService) {
+  const GCGlobalFunc throwing = [](const char*, int) -> void* { throw std::runtime_error("lookup failed"); };
+  int answer = GC_AFUNC_OK;
+  EXPECT_NO_THROW(answer = _mod_descrip.servers[0].activate(GC_MESH_EDIT_TOOL_VERSION, throwing, &tool, nullptr));
+  EXPECT_EQ(answer, GC_AFUNC_BADGLOBAL);
+  EXPECT_EQ(tool.build, nullptr) << "nothing is installed";
 }
 
 }  // namespace

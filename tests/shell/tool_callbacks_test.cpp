@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <string>
 
 #include "growth/branch_record.h"
 #include "growth/source_polygon.h"
+#include "host/host_services.h"
 #include "shell/fake_host.h"
+#include "support/fake_mesh.h"
 #include "shell/tool_state.h"
 
 namespace gc {
@@ -127,6 +131,47 @@ TEST_F(ToolCallbacksTest, EndAndDoneReleaseTheGrownData) {
     EXPECT_EQ(record().testState, c.end ? GC_TEST_NOTHING : GC_TEST_UPDATE);
     EXPECT_EQ(record().active, c.end ? 0 : 1);
   }
+}
+
+// A panel service whose every table entry throws, as a host written in C++
+// might; the tool's panel, event and build callbacks meet it.
+struct ThrowingPanel {
+  static GCPanelID create(int, const GCPanelControl*) { throw std::bad_alloc(); }
+  static void refresh(GCPanelID) { throw std::runtime_error("panel gone"); }
+  static GCPanelID handle() { return reinterpret_cast<GCPanelID>(std::uintptr_t{1}); }
+};
+
+TEST_F(ToolCallbacksTest, NoExceptionOfTheHostsCrossesBackThroughACallback) {
+  const GCPanelFuncs* kept = host::hostServices().panel;
+  GCPanelFuncs panel = *kept;
+  panel.create = &ThrowingPanel::create;
+  panel.viewRefresh = &ThrowingPanel::refresh;
+  host::hostServices().panel = &panel;
+
+  GCPanelID made = ThrowingPanel::handle();
+  EXPECT_NO_THROW(made = tool.panel(tool.instance));
+  EXPECT_EQ(made, nullptr) << "a panel that cannot be made is none";
+
+  // Event 2 refreshes the panel last, after the record is set.
+  panel.create = [](int, const GCPanelControl*) { return ThrowingPanel::handle(); };
+  ASSERT_EQ(tool.panel(tool.instance), ThrowingPanel::handle());
+  record().active = 0;
+  EXPECT_NO_THROW(tool.event(tool.instance, GC_EVENT_ACTIVATE));
+  EXPECT_EQ(record().active, 1);
+  EXPECT_EQ(record().dirty, 1);
+  host::hostServices().panel = kept;
+
+  // A mesh operation that throws anything fails the build as running out of
+  // memory does, and the tool takes the next build.
+  testing::FakeMesh background;
+  GCMeshEditOp failing = *background.op();
+  failing.polygonCount = [](void*, int) -> int { throw std::logic_error("layer locked"); };
+  const char* error = nullptr;
+  EXPECT_NO_THROW(error = tool.build(tool.instance, &failing));
+  ASSERT_NE(error, nullptr);
+  EXPECT_EQ(std::string(error), "Memory allocation error");
+  EXPECT_EQ(test(), GC_TEST_REJECT);
+  EXPECT_FALSE(toolState().buildInProgress);
 }
 
 }  // namespace
