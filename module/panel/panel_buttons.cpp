@@ -7,9 +7,11 @@
 namespace gc {
 
 void showAbout(GCPanelID, int) {
-  const GCMessageFuncs* messages = host::hostServices().messages;
-  if (!messages) return;
-  messages->info("Grovecraft 1.5", "Grows a tree from the polygons in the background layer.");
+  host::guarded([] {
+    const GCMessageFuncs* messages = host::hostServices().messages;
+    if (!messages) return;
+    messages->info("Grovecraft 1.5", "Grows a tree from the polygons in the background layer.");
+  });
 }
 
 void togglePresets(GCPanelID, int) { host::guarded(togglePresetShelf); }

@@ -68,8 +68,8 @@ void refreshToolPanel() {
 }
 
 void destroyToolPanel(void*) {
-  unsubscribePresetShelf();
   view.panel = nullptr;
+  host::guarded(unsubscribePresetShelf);
 }
 
 }  // namespace gc
