@@ -4,9 +4,9 @@
 #include <span>
 
 #include "growth/branch_record.h"
+#include "growth/growth_settings.h"
 #include "growth/node_grid.h"
 #include "growth/node_tree.h"
-#include "growth/growth_settings.h"
 #include "growth/search_mode.h"
 
 namespace gc {

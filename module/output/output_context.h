@@ -31,7 +31,7 @@ struct OutputContext {
   std::uint8_t assignRangeMap = 0;
   double trunkBaseFactor = 0.0;  // set by the root builder
   double tipsThickness = 0.0;
-  RandomSource* generator = nullptr;  // the module's generator; not owning
+  RandomSource* generator = nullptr;  // the build's generator; not owning
   double trunkThickness = 0.0;
   double branchThickness = 0.0;
   std::int32_t segments = 0;
