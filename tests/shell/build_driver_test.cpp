@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <new>
 #include <string>
 #include <vector>
@@ -160,6 +161,23 @@ TEST_F(BuildDriverTest, BuildsWithoutAMonitor) {
   EXPECT_EQ(build(), nullptr);
   EXPECT_EQ(monitorCallNames(), std::vector<std::string>{"create"});
   EXPECT_FALSE(mesh.points.empty());
+}
+
+TEST_F(BuildDriverTest, EitherSearchModeOfTheToolBuildsTheSameTree) {
+  addTriangle(1.0);
+  addTriangle(2.5);
+  record().branches = 40;
+  record().trunks = 2;
+  // Each build adds its tree to the same foreground: the walks' tree first,
+  // then the index's.
+  toolState().searchMode = SearchMode::Reference;
+  EXPECT_EQ(build(), nullptr);
+  const std::vector<std::vector<double>> walked = mesh.points;
+  toolState().searchMode = SearchMode::Indexed;
+  EXPECT_EQ(build(), nullptr);
+  ASSERT_FALSE(walked.empty());
+  ASSERT_EQ(mesh.points.size(), 2 * walked.size());
+  EXPECT_TRUE(std::equal(walked.begin(), walked.end(), mesh.points.begin() + std::ssize(walked)));
 }
 
 TEST_F(BuildDriverTest, GrownPathsGoToAHostThatAsksForThem) {
