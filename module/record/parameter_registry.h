@@ -55,6 +55,26 @@ inline constexpr int kMaxChoices = 7;
 // list is also the null-ended list the panel hints hand over.
 using ChoiceTexts = std::array<const char*, kMaxChoices + 1>;
 
+// One choice: the record's value for it and its text.
+struct Choice {
+  std::int32_t value;
+  const char* text;
+};
+
+// The texts of choices, each at its value's index, so that a choice's text
+// cannot part from the value the stages test. The values must be 0 to N - 1.
+template <std::size_t N>
+constexpr ChoiceTexts choiceTexts(const Choice (&choices)[N]) {
+  static_assert(N <= kMaxChoices);
+  ChoiceTexts texts{};
+  for (const Choice& choice : choices) {
+    if (choice.value < 0 || choice.value >= static_cast<std::int32_t>(N)) throw "a choice value outside 0 to N - 1";
+    if (texts[static_cast<std::size_t>(choice.value)]) throw "two choices of one value";
+    texts[static_cast<std::size_t>(choice.value)] = choice.text;
+  }
+  return texts;
+}
+
 // One field of the tool record and everything the module says about it.
 struct Parameter {
   const char* name;  // the field's name, as in ToolInstance
@@ -136,11 +156,11 @@ inline constexpr std::array<Parameter, 57> kTable{{
     {.name = "reserved4", .field = &T::reserved4, .defaultValue = 0, .presetSlot = 21},
     {.name = "renderType", .field = &T::renderType, .defaultValue = kRenderSkeleton, .presetSlot = 22,
      .controlId = kRenderTypeControl, .label = "Render Type", .controlClass = kChoice, .level = 2,
-     .choices = {"Skeleton", "Polygonal", "SubD"}},
+     .choices = choiceTexts({{kRenderSkeleton, "Skeleton"}, {kRenderPolygonal, "Polygonal"}, {kRenderSubD, "SubD"}})},
     {.name = "regenLevel", .field = &T::regenLevel, .defaultValue = 0},
     {.name = "refreshMode", .field = &T::refreshMode, .defaultValue = kRefreshManual, .presetSlot = 23,
      .controlId = kRefreshControl, .label = "Refresh", .controlClass = kChoice, .level = 0,
-     .choices = {"Manual", "RealTime"}},
+     .choices = choiceTexts({{kRefreshManual, "Manual"}, {kRefreshRealTime, "RealTime"}})},
     {.name = "minAngle", .field = &T::minAngle, .defaultValue = 0.1, .presetSlot = 24,
      .controlId = kMinAngleControl, .label = "Min angle", .controlClass = kAngle, .level = 2,
      .rule = kAbsolute, .range = SliderRange{0, 45, 1}},
@@ -203,7 +223,8 @@ inline constexpr std::array<Parameter, 57> kTable{{
      .controlId = kTwigFixedLengthControl, .label = "Fixed length", .controlClass = kBoolean, .level = 2},
     {.name = "twigType", .field = &T::twigType, .defaultValue = kTwigOff, .presetSlot = 45,
      .controlId = kTwigTypeControl, .label = "Type", .controlClass = kChoice, .level = 2,
-     .choices = {"off", "up", "down", "horizontal", "branch", "random", "side"}},
+     .choices = choiceTexts({{kTwigOff, "off"}, {kTwigUp, "up"}, {kTwigDown, "down"}, {kTwigHorizontal, "horizontal"},
+                               {kTwigBranch, "branch"}, {kTwigRandom, "random"}, {kTwigSide, "side"}})},
     {.name = "twigFixedLengthValue", .field = &T::twigFixedLengthValue, .defaultValue = 0.25, .presetSlot = 42,
      .controlId = kTwigFixedLengthValueControl, .label = "Fixed length", .controlClass = kDistance, .level = 2,
      .range = SliderRange{0, 1, 1}},
@@ -215,10 +236,10 @@ inline constexpr std::array<Parameter, 57> kTable{{
      .range = SliderRange{0, 5, 1}},
     {.name = "trunkThickType", .field = &T::trunkThickType, .defaultValue = kTrunkThick, .presetSlot = 50,
      .controlId = kTrunkThickTypeControl, .label = "Trunk thick type", .controlClass = kChoice, .level = 1,
-     .choices = {"thick", "thin"}},
+     .choices = choiceTexts({{kTrunkThick, "thick"}, {kTrunkThin, "thin"}})},
     {.name = "trunkInfluence", .field = &T::trunkInfluence, .defaultValue = kInfluenceFade,
      .controlId = kTrunkInfluenceControl, .label = "Trunk influence", .controlClass = kChoice, .level = 1,
-     .choices = {"off", "on", "fade"}},
+     .choices = choiceTexts({{kInfluenceOff, "off"}, {kInfluenceOn, "on"}, {kInfluenceFade, "fade"}})},
     // Tool state; the panel shows `active` only to its enable rule.
     {.name = "testState", .field = &T::testState, .defaultValue = 0},
     {.name = "active", .field = &T::active, .defaultValue = 0, .controlId = kHiddenControl, .label = "--hidden--",

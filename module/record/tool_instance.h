@@ -4,7 +4,8 @@
 
 namespace gc {
 
-// Choice values of the record's choice fields.
+// Choice values of the record's choice fields; the parameter registry gives
+// each its text.
 enum RenderType : std::int32_t { kRenderSkeleton = 0, kRenderPolygonal = 1, kRenderSubD = 2 };
 enum RefreshMode : std::int32_t { kRefreshManual = 0, kRefreshRealTime = 1 };
 enum TwigType : std::int32_t {
@@ -18,6 +19,8 @@ enum TrunkInfluence : std::int32_t { kInfluenceOff = 0, kInfluenceOn = 1, kInflu
 // One static record per process (toolInstance()). Angles are radians,
 // "percent" values fractions, distances metres. Field order is the record's
 // order; the preset encoding and the panel address fields by name, not offset.
+// What the module says about each field (default, set rule, control, preset
+// slot) is its row in the parameter registry.
 struct ToolInstance {
   std::int32_t branches;
   std::int32_t segments;
