@@ -1,6 +1,7 @@
 #include "panel/panel_controls.h"
 
 #include <array>
+#include <iterator>
 
 #include "record/parameter_registry.h"
 
@@ -68,11 +69,12 @@ constexpr std::array<unsigned long, kPanelControlCount> kPanelOrder{
     kTrunkInfluenceControl,
 };
 
-constexpr const Button* buttonOf(unsigned long id) {
-  for (const Button& button : kButtons) {
-    if (button.id == id) return &button;
+// The index in kButtons of the button id, or -1.
+constexpr int buttonIndex(unsigned long id) {
+  for (std::size_t i = 0; i < std::size(kButtons); ++i) {
+    if (kButtons[i].id == id) return static_cast<int>(i);
   }
-  return nullptr;
+  return -1;
 }
 
 // Every button and every control of the registry stands once in the panel order.
@@ -81,7 +83,7 @@ constexpr bool panelOrderIsComplete() {
   for (const Parameter& parameter : kParameters) controls += parameter.controlId != 0 ? 1 : 0;
   if (controls != kPanelControlCount) return false;
   for (std::size_t i = 0; i < kPanelOrder.size(); ++i) {
-    if (!buttonOf(kPanelOrder[i]) && !parameterOfControl(kPanelOrder[i])) return false;
+    if (buttonIndex(kPanelOrder[i]) < 0 && parameterIndex(kPanelOrder[i]) < 0) return false;
     for (std::size_t j = i + 1; j < kPanelOrder.size(); ++j) {
       if (kPanelOrder[i] == kPanelOrder[j]) return false;
     }
@@ -90,33 +92,41 @@ constexpr bool panelOrderIsComplete() {
 }
 static_assert(panelOrderIsComplete());
 
+// The panel's words for one control: its label, its class, and the name and
+// data type of its value (choice values cross the panel as integers).
+struct ControlWords {
+  const char* label;
+  const char* controlClass;
+  const char* valueName;
+  const char* dataType;
+};
+
+constexpr ControlWords wordsOf(unsigned long id) {
+  if (const int button = buttonIndex(id); button >= 0) {
+    const char* label = kButtons[static_cast<std::size_t>(button)].label;
+    return {label, "vButton", label, "vButton"};
+  }
+  const Parameter& parameter = kParameters[static_cast<std::size_t>(parameterIndex(id))];
+  const ControlClass dataClass =
+      parameter.controlClass == ControlClass::kChoice ? ControlClass::kInteger : parameter.controlClass;
+  return {parameter.label, controlClassName(parameter.controlClass),
+          parameter.valueName ? parameter.valueName : parameter.label, controlClassName(dataClass)};
+}
+
 constexpr std::array<GCPanelControl, kPanelControlCount + 1> makeControls() {
   std::array<GCPanelControl, kPanelControlCount + 1> list{};
   for (std::size_t i = 0; i < kPanelOrder.size(); ++i) {
-    const unsigned long id = kPanelOrder[i];
-    if (const Button* button = buttonOf(id)) {
-      list[i] = {id, button->label, "vButton"};
-    } else {
-      const Parameter& parameter = *parameterOfControl(id);
-      list[i] = {id, parameter.label, controlClassName(parameter.controlClass)};
-    }
+    const ControlWords words = wordsOf(kPanelOrder[i]);
+    list[i] = {kPanelOrder[i], words.label, words.controlClass};
   }
   return list;
 }
 
-// Choice values cross the panel as integers.
 constexpr std::array<GCPanelDataDesc, kPanelControlCount + 1> makeDescription() {
   std::array<GCPanelDataDesc, kPanelControlCount + 1> list{};
   for (std::size_t i = 0; i < kPanelOrder.size(); ++i) {
-    const unsigned long id = kPanelOrder[i];
-    if (const Button* button = buttonOf(id)) {
-      list[i] = {id, button->label, "vButton"};
-    } else {
-      const Parameter& parameter = *parameterOfControl(id);
-      const ControlClass dataClass =
-          parameter.controlClass == ControlClass::kChoice ? ControlClass::kInteger : parameter.controlClass;
-      list[i] = {id, parameter.valueName ? parameter.valueName : parameter.label, controlClassName(dataClass)};
-    }
+    const ControlWords words = wordsOf(kPanelOrder[i]);
+    list[i] = {kPanelOrder[i], words.valueName, words.dataType};
   }
   return list;
 }

@@ -36,8 +36,8 @@ constexpr bool rangeOrderIsComplete() {
   for (const Parameter& parameter : kParameters) ranged += parameter.range ? 1 : 0;
   if (ranged != static_cast<int>(std::size(kRangeOrder))) return false;
   for (std::size_t i = 0; i < std::size(kRangeOrder); ++i) {
-    const Parameter* parameter = parameterOfControl(kRangeOrder[i]);
-    if (!parameter || !parameter->range) return false;
+    const int index = parameterIndex(kRangeOrder[i]);
+    if (index < 0 || !kParameters[static_cast<std::size_t>(index)].range) return false;
     for (std::size_t j = i + 1; j < std::size(kRangeOrder); ++j) {
       if (kRangeOrder[i] == kRangeOrder[j]) return false;
     }

@@ -257,13 +257,21 @@ inline constexpr const std::array<Parameter, 57>& kParameters = registry_detail:
 // The number of values in a preset record.
 inline constexpr int kPresetValueCount = 50;
 
+// The index in kParameters of the field behind controlId, or -1. (Compile-
+// time checks use the index: comparing a table address with null is not a
+// constant expression in every build.)
+constexpr int parameterIndex(unsigned long controlId) {
+  if (controlId == 0) return -1;
+  for (std::size_t i = 0; i < kParameters.size(); ++i) {
+    if (kParameters[i].controlId == controlId) return static_cast<int>(i);
+  }
+  return -1;
+}
+
 // The row of the field behind controlId, or null.
 constexpr const Parameter* parameterOfControl(unsigned long controlId) {
-  if (controlId == 0) return nullptr;
-  for (const Parameter& parameter : kParameters) {
-    if (parameter.controlId == controlId) return &parameter;
-  }
-  return nullptr;
+  const int index = parameterIndex(controlId);
+  return index < 0 ? nullptr : &kParameters[static_cast<std::size_t>(index)];
 }
 
 // The default record: every field at its row's default.
