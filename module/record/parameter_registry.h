@@ -3,7 +3,6 @@
 #include <array>
 #include <cstdint>
 #include <optional>
-#include <string_view>
 #include <type_traits>
 #include <variant>
 
@@ -84,7 +83,7 @@ struct Parameter {
   unsigned long controlId = 0;  // 0: no panel control
   const char* label = nullptr;
   ControlClass controlClass = ControlClass::kNoClass;
-  int level = 0;  // the regeneration level an edit marks
+  int level = 0;  // the regeneration level an edit marks (a Refresh edit marks none)
   SetRule rule = SetRule::kNone;
   double bound = 0.0;
   std::optional<SliderRange> range{};
