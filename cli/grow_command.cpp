@@ -42,7 +42,7 @@ std::vector<ParameterEdit> parameterEdits(const GrowOptions& options, std::vecto
   if (!options.paramsFile.empty()) edits = readParameterFile(options.paramsFile, &recordEdits);
   for (const std::string& assignment : options.sets) {
     const std::size_t equals = assignment.find('=');
-    const RecordField* record =
+    const ParameterField* record =
         equals == std::string::npos ? nullptr : findRecordField(std::string_view(assignment).substr(0, equals));
     if (record) {
       recordEdits.push_back(recordEdit(*record, assignment.substr(equals + 1)));

@@ -10,17 +10,30 @@ namespace gc::cli {
 // How the panel shows a parameter, and so which values and units it takes.
 enum class ParameterKind { kInteger, kCheckBox, kChoice, kFloat, kPercent, kDistance, kAngle };
 
-// One parameter the command can set: its record field name, the panel
-// control that edits it, its kind and, for a choice, its texts in index order.
+// Whether a kind's value is a real (a double at the panel, a single-precision
+// value in the preset record).
+bool isRealKind(ParameterKind kind);
+
+// What the command knows of one field of the tool's record that the panel
+// cannot tell it before the module is loaded: its name, the panel control
+// that edits it, its kind, its position in the tool's preset record and, for
+// a choice, its texts in index order.
 struct ParameterField {
   std::string_view name;
-  unsigned long controlId;
+  unsigned long controlId;  // 0: no panel control the command sets
   ParameterKind kind;
+  int presetSlot;  // 1-based position in the preset record; 0: not in it
   std::vector<std::string_view> choices;
 };
 
+// Every field of the tool's record, in the record's order.
+std::span<const ParameterField> recordFields();
+
 // Every parameter that has a panel control, in the record's order.
 std::span<const ParameterField> parameterFields();
+
+// The fields of the tool's preset record, in the order it saves them.
+std::span<const ParameterField* const> presetFields();
 
 // The parameter of that record field name, or null.
 const ParameterField* findParameter(std::string_view name);

@@ -94,15 +94,10 @@ double realText(const ParameterField& field, std::string_view text) {
   fail(field, "bad unit '" + std::string(unit) + "' in '" + std::string(text) + "' (" + takes + ")");
 }
 
-bool isReal(ParameterKind kind) {
-  return kind == ParameterKind::kFloat || kind == ParameterKind::kPercent || kind == ParameterKind::kDistance ||
-         kind == ParameterKind::kAngle;
-}
-
 }  // namespace
 
 PanelNumber parameterValue(const ParameterField& field, std::string_view text) {
-  if (isReal(field.kind)) return realText(field, text);
+  if (isRealKind(field.kind)) return realText(field, text);
   if (const auto number = integerText(text)) return integerKind(field, *number);
   if (field.kind == ParameterKind::kCheckBox) {
     const std::string word = lowered(text);
@@ -126,7 +121,7 @@ PanelNumber parameterValue(const ParameterField& field, const nlohmann::ordered_
     return std::int32_t{value.get<bool>() ? 1 : 0};
   }
   if (!value.is_number()) fail(field, "expects a number, not " + value.dump());
-  if (isReal(field.kind)) return value.get<double>();
+  if (isRealKind(field.kind)) return value.get<double>();
   if (value.is_number_integer()) {
     if (value.is_number_unsigned() && value.get<std::uint64_t>() > std::numeric_limits<std::int32_t>::max()) {
       fail(field, "value " + value.dump() + " is out of range");
@@ -159,7 +154,7 @@ std::vector<ParameterEdit> readParameterFile(const std::string& path, std::vecto
   std::vector<ParameterEdit> edits;
   for (const auto& [name, value] : document.items()) {
     try {
-      if (const RecordField* record = recordEdits ? findRecordField(name) : nullptr) {
+      if (const ParameterField* record = recordEdits ? findRecordField(name) : nullptr) {
         recordEdits->push_back(recordEdit(*record, nlohmann::json(value)));
         continue;
       }

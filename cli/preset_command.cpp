@@ -1,6 +1,5 @@
 #include "cli/preset_command.h"
 
-#include <array>
 #include <cctype>
 #include <string_view>
 
@@ -24,74 +23,17 @@ constexpr std::string_view kToolTitle = "MasterHandler";
 constexpr std::string_view kToolSubtitle = "Grovecraft 1.5";
 constexpr std::string_view kAddPresetButton = "Add Preset";
 
-// One value of the tool's preset record: its field and how it was written.
-struct RecordEntry {
-  std::string_view field;
-  PresetValue::Kind kind;
-};
-
-constexpr PresetValue::Kind kI4 = PresetValue::Kind::kI4;
-constexpr PresetValue::Kind kFP = PresetValue::Kind::kFP;
-
-// The tool's record, in the order it saves it.
-constexpr std::array<RecordEntry, 50> kToolRecord{{
-    {"branches", kI4},
-    {"segments", kI4},
-    {"branchCrookedness", kFP},
-    {"reserved1", kFP},
-    {"branchThickness", kFP},
-    {"trunkThickness", kFP},
-    {"reserved2", kI4},
-    {"treeCenter", kFP},
-    {"branchBend", kFP},
-    {"distributionPower", kFP},
-    {"iterations", kI4},
-    {"qualityShift", kFP},
-    {"randomSeed", kI4},
-    {"lastForkDistance", kFP},
-    {"tipSpacingTest", kI4},
-    {"wgRange", kFP},
-    {"wgHardness", kFP},
-    {"tipsJitter", kFP},
-    {"normalsInfluence", kFP},
-    {"reserved3", kI4},
-    {"reserved4", kI4},
-    {"renderType", kI4},
-    {"refreshMode", kI4},
-    {"minAngle", kFP},
-    {"optimizationPasses", kI4},
-    {"assignRangeWeightMap", kI4},
-    {"assignThickWeightMap", kI4},
-    {"wgThickMax", kFP},
-    {"numberOfRoots", kI4},
-    {"rootsGravity", kFP},
-    {"rootSegmentFactor", kFP},
-    {"rootsCrookedness", kFP},
-    {"trunkCrookedness", kFP},
-    {"reserved5", kFP},
-    {"sortBranches", kI4},
-    {"subSegments", kI4},
-    {"treeCenterVariation", kFP},
-    {"offsetFromTrunk", kFP},
-    {"trunks", kI4},
-    {"tipsThickness", kFP},
-    {"twigLength", kFP},
-    {"twigFixedLengthValue", kFP},
-    {"twigRange", kFP},
-    {"twigSegments", kI4},
-    {"twigType", kI4},
-    {"twigFixedLength", kI4},
-    {"twigCoverage", kFP},
-    {"trunkConnectionBend", kFP},
-    {"trunkBend", kFP},
-    {"trunkThickType", kI4},
-}};
+// How the tool's record writes a field's value.
+PresetValue::Kind presetKind(const ParameterField& field) {
+  return isRealKind(field.kind) ? PresetValue::Kind::kFP : PresetValue::Kind::kI4;
+}
 
 bool isToolRecord(const modeler::Preset& preset) {
   if (preset.title != kToolTitle || preset.subtitle != kToolSubtitle) return false;
-  if (preset.values.size() != kToolRecord.size()) return false;
-  for (std::size_t k = 0; k < kToolRecord.size(); ++k) {
-    if (preset.values[k].kind != kToolRecord[k].kind) return false;
+  const auto fields = presetFields();
+  if (preset.values.size() != fields.size()) return false;
+  for (std::size_t k = 0; k < fields.size(); ++k) {
+    if (preset.values[k].kind != presetKind(*fields[k])) return false;
   }
   return true;
 }
@@ -145,15 +87,11 @@ std::string presetText(const modeler::Preset& preset, const modeler::PresetStore
     }
     return text;
   }
-  for (std::size_t k = 0; k < kToolRecord.size(); ++k) {
-    const RecordEntry& entry = kToolRecord[k];
-    modeler::DisplayKind kind = entry.kind == kI4 ? modeler::DisplayKind::kInteger : modeler::DisplayKind::kFloat;
-    std::vector<std::string> choices;
-    if (const ParameterField* field = findParameter(entry.field)) {
-      kind = displayKindOf(field->kind);
-      choices.assign(field->choices.begin(), field->choices.end());
-    }
-    text += valueLine(entry.field, modeler::displayText(kind, number(preset.values[k]), choices));
+  const auto fields = presetFields();
+  for (std::size_t k = 0; k < fields.size(); ++k) {
+    const ParameterField& field = *fields[k];
+    const std::vector<std::string> choices(field.choices.begin(), field.choices.end());
+    text += valueLine(field.name, modeler::displayText(displayKindOf(field.kind), number(preset.values[k]), choices));
   }
   return text;
 }

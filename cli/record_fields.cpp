@@ -1,6 +1,5 @@
 #include "cli/record_fields.h"
 
-#include <array>
 #include <charconv>
 #include <cmath>
 #include <optional>
@@ -15,19 +14,9 @@ namespace {
 using modeler::ModelerError;
 using modeler::PresetValue;
 
-constexpr std::array<RecordField, 7> kRecordFields = {{
-    {"reserved1", 4, true},
-    {"reserved2", 7, false},
-    {"tipSpacingTest", 15, false},
-    {"reserved3", 20, false},
-    {"reserved4", 21, false},
-    {"rootSegmentFactor", 31, true},
-    {"reserved5", 34, true},
-}};
-
-RecordEdit checked(const RecordField& field, double value) {
+RecordEdit checked(const ParameterField& field, double value) {
   if (!std::isfinite(value)) throw ModelerError(std::string(field.name) + ": expects a finite number");
-  if (field.real) {
+  if (isRealKind(field.kind)) {
     if (std::abs(value) > 3.4e38) throw ModelerError(std::string(field.name) + ": value is out of range");
   } else if (std::trunc(value) != value || value < -2147483648.0 || value > 2147483647.0) {
     throw ModelerError(std::string(field.name) + ": expects a whole number");
@@ -51,26 +40,21 @@ struct RecordingSave {
   }
 };
 
-bool isReal(ParameterKind kind) {
-  return kind == ParameterKind::kFloat || kind == ParameterKind::kPercent || kind == ParameterKind::kDistance ||
-         kind == ParameterKind::kAngle;
-}
-
 }  // namespace
 
-const RecordField* findRecordField(std::string_view name) {
-  for (const RecordField& field : kRecordFields) {
-    if (field.name == name) return &field;
+const ParameterField* findRecordField(std::string_view name) {
+  for (const ParameterField& field : recordFields()) {
+    if (field.name == name && field.controlId == 0 && field.presetSlot > 0) return &field;
   }
   return nullptr;
 }
 
-RecordEdit recordEdit(const RecordField& field, const nlohmann::json& value) {
+RecordEdit recordEdit(const ParameterField& field, const nlohmann::json& value) {
   if (!value.is_number()) throw ModelerError(std::string(field.name) + ": expects a number, not " + value.dump());
   return checked(field, value.get<double>());
 }
 
-RecordEdit recordEdit(const RecordField& field, const std::string& text) {
+RecordEdit recordEdit(const ParameterField& field, const std::string& text) {
   double value = 0.0;
   const char* end = text.data() + text.size();
   const auto [rest, error] = std::from_chars(text.data(), end, value);
@@ -95,7 +79,7 @@ void applyRecordEdits(modeler::Host& host, modeler::ToolSession& session, std::s
   preset.subtitle = client->subtitle;
   preset.values = saved.values;
   for (const RecordEdit& edit : edits) {
-    const auto index = static_cast<std::size_t>(edit.field->presetPosition - 1);
+    const auto index = static_cast<std::size_t>(edit.field->presetSlot - 1);
     if (index >= preset.values.size()) throw ModelerError(std::string(edit.field->name) + ": the tool's record is too short");
     PresetValue& value = preset.values[index];
     if (value.kind == PresetValue::Kind::kFP) {
@@ -109,7 +93,7 @@ void applyRecordEdits(modeler::Host& host, modeler::ToolSession& session, std::s
   // values first so that they can be given back in full.
   std::vector<std::pair<unsigned long, modeler::PanelNumber>> reals;
   for (const ParameterField& field : parameterFields()) {
-    if (!isReal(field.kind)) continue;
+    if (!isRealKind(field.kind)) continue;
     if (const std::optional<modeler::PanelNumber> value = session.value(field.controlId)) {
       reals.emplace_back(field.controlId, *value);
     }

@@ -1,87 +1,132 @@
 #include "panel/panel_controls.h"
 
 #include <array>
-#include <string_view>
+#include <iterator>
+
+#include "record/parameter_registry.h"
 
 namespace gc {
 
 namespace {
 
-// One control: its ID, label and class, and the name of its value where it
-// differs from the label.
-struct ControlEntry {
+struct Button {
   unsigned long id;
+  const char* label;
+};
+
+constexpr Button kButtons[] = {{kAboutButton, "About"}, {kPresetsButton, "Presets"}, {kAddPresetButton, "Add Preset"}};
+
+// The panel's own order; every other word of a control comes from the
+// parameter registry.
+constexpr std::array<unsigned long, kPanelControlCount> kPanelOrder{
+    kAboutButton,
+    kRefreshControl,
+    kBranchesControl,
+    kSegmentsControl,
+    kSubSegmentsControl,
+    kLastForkDistanceControl,
+    kTipsJitterControl,
+    kNormalsInfluenceControl,
+    kTreeCenterControl,
+    kTreeCenterVariationControl,
+    kBranchCrookednessControl,
+    kBranchThicknessControl,
+    kTrunkThicknessControl,
+    kOffsetFromTrunkControl,
+    kQualityShiftControl,
+    kBranchBendControl,
+    kWgRangeControl,
+    kWgHardnessControl,
+    kDistributionPowerControl,
+    kIterationsControl,
+    kRandomSeedControl,
+    kOptimizationPassesControl,
+    kMinAngleControl,
+    kRenderTypeControl,
+    kPresetsButton,
+    kAddPresetButton,
+    kAssignRangeWeightMapControl,
+    kAssignThickWeightMapControl,
+    kWgThickMaxControl,
+    kNumberOfRootsControl,
+    kRootsGravityControl,
+    kRootsCrookednessControl,
+    kTrunkCrookednessControl,
+    kHiddenControl,
+    kSortBranchesControl,
+    kTrunksControl,
+    kTipsThicknessControl,
+    kTwigRangeControl,
+    kTwigCoverageControl,
+    kTwigLengthControl,
+    kTwigSegmentsControl,
+    kTwigFixedLengthControl,
+    kTwigTypeControl,
+    kTwigFixedLengthValueControl,
+    kTrunkConnectionBendControl,
+    kTrunkBendControl,
+    kTrunkThickTypeControl,
+    kTrunkInfluenceControl,
+};
+
+// The index in kButtons of the button id, or -1.
+constexpr int buttonIndex(unsigned long id) {
+  for (std::size_t i = 0; i < std::size(kButtons); ++i) {
+    if (kButtons[i].id == id) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+// Every button and every control of the registry stands once in the panel order.
+constexpr bool panelOrderIsComplete() {
+  int controls = static_cast<int>(std::size(kButtons));
+  for (const Parameter& parameter : kParameters) controls += parameter.controlId != 0 ? 1 : 0;
+  if (controls != kPanelControlCount) return false;
+  for (std::size_t i = 0; i < kPanelOrder.size(); ++i) {
+    if (buttonIndex(kPanelOrder[i]) < 0 && parameterIndex(kPanelOrder[i]) < 0) return false;
+    for (std::size_t j = i + 1; j < kPanelOrder.size(); ++j) {
+      if (kPanelOrder[i] == kPanelOrder[j]) return false;
+    }
+  }
+  return true;
+}
+static_assert(panelOrderIsComplete());
+
+// The panel's words for one control: its label, its class, and the name and
+// data type of its value (choice values cross the panel as integers).
+struct ControlWords {
   const char* label;
   const char* controlClass;
   const char* valueName;
+  const char* dataType;
 };
 
-constexpr std::array<ControlEntry, kPanelControlCount> kControls{{
-    {kAboutButton, "About", "vButton", nullptr},
-    {kRefreshControl, "Refresh", "iPopChoice", nullptr},
-    {kBranchesControl, "Branches", "integer", nullptr},
-    {kSegmentsControl, "Segments", "integer", nullptr},
-    {kSubSegmentsControl, "Sub Segments", "integer", nullptr},
-    {kLastForkDistanceControl, "Last fork distance", "percent", nullptr},
-    {kTipsJitterControl, "Branch tip jitter", "distance", "Tips jitter"},
-    {kNormalsInfluenceControl, "Normals influence", "percent", nullptr},
-    {kTreeCenterControl, "Tree center", "percent", nullptr},
-    {kTreeCenterVariationControl, "Tree center variation", "percent", nullptr},
-    {kBranchCrookednessControl, "Branch crookedness", "angle", nullptr},
-    {kBranchThicknessControl, "Branch thickness", "distance", nullptr},
-    {kTrunkThicknessControl, "Trunk thickness", "distance", nullptr},
-    {kOffsetFromTrunkControl, "Offset from trunk", "percent", nullptr},
-    {kQualityShiftControl, "Quality shift", "float", nullptr},
-    {kBranchBendControl, "Branch bend", "float", nullptr},
-    {kWgRangeControl, "WG range", "percent", nullptr},
-    {kWgHardnessControl, "WG hardness", "percent", nullptr},
-    {kDistributionPowerControl, "Distribution power", "float", nullptr},
-    {kIterationsControl, "Iterations", "integer", nullptr},
-    {kRandomSeedControl, "Random seed", "integer", nullptr},
-    {kOptimizationPassesControl, "Optimization passes", "integer", nullptr},
-    {kMinAngleControl, "Min angle", "angle", nullptr},
-    {kRenderTypeControl, "Render Type", "iPopChoice", nullptr},
-    {kPresetsButton, "Presets", "vButton", nullptr},
-    {kAddPresetButton, "Add Preset", "vButton", nullptr},
-    {kAssignRangeWeightMapControl, "Assign Range Weight Map", "iBoolean", nullptr},
-    {kAssignThickWeightMapControl, "Assign Thick Weight Map", "iBoolean", nullptr},
-    {kWgThickMaxControl, "WG Thick max", "percent", nullptr},
-    {kNumberOfRootsControl, "Number of roots", "integer", nullptr},
-    {kRootsGravityControl, "Roots Gravity", "float", nullptr},
-    {kRootsCrookednessControl, "Roots Crookedness", "angle", nullptr},
-    {kTrunkCrookednessControl, "Trunk crookedness", "angle", nullptr},
-    {kHiddenControl, "--hidden--", "integer", nullptr},
-    {kSortBranchesControl, "Sort branches", "iBoolean", nullptr},
-    {kTrunksControl, "Trunks", "integer", nullptr},
-    {kTipsThicknessControl, "Tips thickness", "distance", nullptr},
-    {kTwigRangeControl, "Range", "percent", nullptr},
-    {kTwigCoverageControl, "Coverage", "percent", nullptr},
-    {kTwigLengthControl, "Length", "percent", nullptr},
-    {kTwigSegmentsControl, "Segments", "integer", nullptr},
-    {kTwigFixedLengthControl, "Fixed length", "iBoolean", nullptr},
-    {kTwigTypeControl, "Type", "iPopChoice", nullptr},
-    {kTwigFixedLengthValueControl, "Fixed length", "distance", nullptr},
-    {kTrunkConnectionBendControl, "Trunk connection bend", "float", nullptr},
-    {kTrunkBendControl, "Trunk bend", "float", nullptr},
-    {kTrunkThickTypeControl, "Trunk thick type", "iPopChoice", nullptr},
-    {kTrunkInfluenceControl, "Trunk influence", "iPopChoice", nullptr},
-}};
+constexpr ControlWords wordsOf(unsigned long id) {
+  if (const int button = buttonIndex(id); button >= 0) {
+    const char* label = kButtons[static_cast<std::size_t>(button)].label;
+    return {label, "vButton", label, "vButton"};
+  }
+  const Parameter& parameter = kParameters[static_cast<std::size_t>(parameterIndex(id))];
+  const ControlClass dataClass =
+      parameter.controlClass == ControlClass::kChoice ? ControlClass::kInteger : parameter.controlClass;
+  return {parameter.label, controlClassName(parameter.controlClass),
+          parameter.valueName ? parameter.valueName : parameter.label, controlClassName(dataClass)};
+}
 
 constexpr std::array<GCPanelControl, kPanelControlCount + 1> makeControls() {
   std::array<GCPanelControl, kPanelControlCount + 1> list{};
-  for (int i = 0; i < kPanelControlCount; ++i) {
-    const ControlEntry& c = kControls[static_cast<size_t>(i)];
-    list[static_cast<size_t>(i)] = {c.id, c.label, c.controlClass};
+  for (std::size_t i = 0; i < kPanelOrder.size(); ++i) {
+    const ControlWords words = wordsOf(kPanelOrder[i]);
+    list[i] = {kPanelOrder[i], words.label, words.controlClass};
   }
   return list;
 }
 
 constexpr std::array<GCPanelDataDesc, kPanelControlCount + 1> makeDescription() {
   std::array<GCPanelDataDesc, kPanelControlCount + 1> list{};
-  for (int i = 0; i < kPanelControlCount; ++i) {
-    const ControlEntry& c = kControls[static_cast<size_t>(i)];
-    const bool choice = std::string_view(c.controlClass) == "iPopChoice";
-    list[static_cast<size_t>(i)] = {c.id, c.valueName ? c.valueName : c.label, choice ? "integer" : c.controlClass};
+  for (std::size_t i = 0; i < kPanelOrder.size(); ++i) {
+    const ControlWords words = wordsOf(kPanelOrder[i]);
+    list[i] = {kPanelOrder[i], words.valueName, words.dataType};
   }
   return list;
 }

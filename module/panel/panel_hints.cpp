@@ -1,10 +1,12 @@
 #include "panel/panel_hints.h"
 
+#include <iterator>
 #include <vector>
 
 #include "panel/panel_buttons.h"
 #include "panel/panel_controls.h"
 #include "panel/tool_panel.h"
+#include "record/parameter_registry.h"
 
 namespace gc {
 
@@ -16,53 +18,33 @@ GCPanelHint word(const char* const* texts) { return reinterpret_cast<GCPanelHint
 GCPanelHint word(GCPanelButtonFunc handler) { return reinterpret_cast<GCPanelHint>(handler); }
 GCPanelHint word(GCPanelDestroyFunc handler) { return reinterpret_cast<GCPanelHint>(handler); }
 
-// The choice lists, each ended by a null string.
-const char* const kRenderTypeChoices[] = {"Skeleton", "Polygonal", "SubD", nullptr};
-const char* const kRefreshChoices[] = {"Manual", "RealTime", nullptr};
-const char* const kTwigTypeChoices[] = {"off", "up", "down", "horizontal", "branch", "random", "side", nullptr};
-const char* const kTrunkThickTypeChoices[] = {"thick", "thin", nullptr};
-const char* const kTrunkInfluenceChoices[] = {"off", "on", "fade", nullptr};
-
-struct Range {
-  unsigned long id;
-  int minimum;
-  int maximum;
-  int step;
+// The order the ranges are handed over in; the ranges are the registry's.
+constexpr unsigned long kRangeOrder[] = {
+    kBranchesControl, kTrunksControl, kSegmentsControl, kSubSegmentsControl, kTreeCenterControl,
+    kTreeCenterVariationControl, kNormalsInfluenceControl, kBranchBendControl, kTrunkConnectionBendControl,
+    kRandomSeedControl, kOptimizationPassesControl, kMinAngleControl, kQualityShiftControl,
+    kBranchCrookednessControl, kLastForkDistanceControl, kNumberOfRootsControl, kRootsGravityControl,
+    kDistributionPowerControl, kIterationsControl, kWgRangeControl, kWgHardnessControl, kWgThickMaxControl,
+    kRootsCrookednessControl, kTrunkCrookednessControl, kOffsetFromTrunkControl, kTrunkBendControl,
+    kTwigRangeControl, kTwigCoverageControl, kTwigSegmentsControl, kTwigLengthControl,
+    kTwigFixedLengthValueControl,
 };
 
-constexpr Range kRanges[] = {
-    {kBranchesControl, 1, 2000, 1},
-    {kTrunksControl, 1, 5, 1},
-    {kSegmentsControl, 4, 25, 1},
-    {kSubSegmentsControl, 2, 4, 1},
-    {kTreeCenterControl, -1, 2, 1},
-    {kTreeCenterVariationControl, 0, 1, 1},
-    {kNormalsInfluenceControl, -3, 3, 1},
-    {kBranchBendControl, -10, 10, 1},
-    {kTrunkConnectionBendControl, -10, 10, 1},
-    {kRandomSeedControl, -1000, 1000, 1},
-    {kOptimizationPassesControl, 0, 25, 1},
-    {kMinAngleControl, 0, 45, 1},
-    {kQualityShiftControl, 0, 5, 1},
-    {kBranchCrookednessControl, 0, 45, 1},
-    {kLastForkDistanceControl, 0, 1, 1},
-    {kNumberOfRootsControl, 5, 12, 1},
-    {kRootsGravityControl, -10, 10, 1},
-    {kDistributionPowerControl, 0, 1, 1},
-    {kIterationsControl, 1, 25, 1},
-    {kWgRangeControl, 0, 1, 1},
-    {kWgHardnessControl, 0, 1, 1},
-    {kWgThickMaxControl, 0, 1, 1},
-    {kRootsCrookednessControl, 0, 45, 1},
-    {kTrunkCrookednessControl, 0, 45, 1},
-    {kOffsetFromTrunkControl, -1, 1, 1},
-    {kTrunkBendControl, 0, 5, 1},
-    {kTwigRangeControl, 0, 1, 1},
-    {kTwigCoverageControl, 0, 1, 1},
-    {kTwigSegmentsControl, 0, 9, 1},
-    {kTwigLengthControl, 0, 10, 1},
-    {kTwigFixedLengthValueControl, 0, 1, 1},
-};
+// Every control with a range stands once in the range order.
+constexpr bool rangeOrderIsComplete() {
+  int ranged = 0;
+  for (const Parameter& parameter : kParameters) ranged += parameter.range ? 1 : 0;
+  if (ranged != static_cast<int>(std::size(kRangeOrder))) return false;
+  for (std::size_t i = 0; i < std::size(kRangeOrder); ++i) {
+    const int index = parameterIndex(kRangeOrder[i]);
+    if (index < 0 || !kParameters[static_cast<std::size_t>(index)].range) return false;
+    for (std::size_t j = i + 1; j < std::size(kRangeOrder); ++j) {
+      if (kRangeOrder[i] == kRangeOrder[j]) return false;
+    }
+  }
+  return true;
+}
+static_assert(rangeOrderIsComplete());
 
 std::vector<GCPanelHint> buildHints() {
   std::vector<GCPanelHint> h;
@@ -103,18 +85,22 @@ std::vector<GCPanelHint> buildHints() {
 
   add({GC_HINT_TABS, word(kTabSet), word(kTreeGroup), word(kTwigGroup), word(kAdvancedGroup), 0});
 
-  add({GC_HINT_CHOICE_LIST, word(kRenderTypeControl), word(kRenderTypeChoices), 0});
-  add({GC_HINT_CHOICE_LIST, word(kRefreshControl), word(kRefreshChoices), 0});
-  add({GC_HINT_CHOICE_LIST, word(kTwigTypeControl), word(kTwigTypeChoices), 0});
-  add({GC_HINT_CHOICE_LIST, word(kTrunkThickTypeControl), word(kTrunkThickTypeChoices), 0});
-  add({GC_HINT_CHOICE_LIST, word(kTrunkInfluenceControl), word(kTrunkInfluenceChoices), 0});
+  // The choice lists in the record's order.
+  for (const Parameter& parameter : kParameters) {
+    if (parameter.controlClass == ControlClass::kChoice) {
+      add({GC_HINT_CHOICE_LIST, word(parameter.controlId), word(parameter.choices.data()), 0});
+    }
+  }
 
   add({GC_HINT_BUTTON_HANDLER, word(kAboutButton), word(&showAbout)});
   add({GC_HINT_BUTTON_HANDLER, word(kPresetsButton), word(&togglePresets)});
   add({GC_HINT_BUTTON_HANDLER, word(kAddPresetButton), word(&addPreset)});
   add({GC_HINT_DESTROY_HANDLER, word(&destroyToolPanel), 0});
 
-  for (const Range& r : kRanges) add({GC_HINT_RANGE, word(r.id), r.minimum, r.maximum, r.step});
+  for (unsigned long id : kRangeOrder) {
+    const SliderRange& r = *parameterOfControl(id)->range;
+    add({GC_HINT_RANGE, word(id), r.minimum, r.maximum, r.step});
+  }
 
   add({GC_HINT_ENABLE_MESSAGE, word(kHiddenControl), word("Tool is currently inactive."), 0, 0, word(kTreeGroup),
        word(kTwigGroup), word(kAdvancedGroup), word(kRefreshControl), word(kRenderTypeControl),

@@ -3,156 +3,100 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
+#include <variant>
 
 namespace gc {
 
 namespace {
 
-// One value of the record: the field it comes from and its name for messages.
-struct PresetValue {
-  enum Kind { kInteger, kByte, kReal } kind;
-  std::int32_t ToolInstance::*integer = nullptr;
-  std::int8_t ToolInstance::*byte = nullptr;
-  double ToolInstance::*real = nullptr;
-  const char* name = nullptr;
-};
-
-constexpr PresetValue integerValue(std::int32_t ToolInstance::*field, const char* name) {
-  return {PresetValue::kInteger, field, nullptr, nullptr, name};
-}
-constexpr PresetValue byteValue(std::int8_t ToolInstance::*field, const char* name) {
-  return {PresetValue::kByte, nullptr, field, nullptr, name};
-}
-constexpr PresetValue realValue(double ToolInstance::*field, const char* name) {
-  return {PresetValue::kReal, nullptr, nullptr, field, name};
+// The registry's rows in preset slot order.
+constexpr std::array<const Parameter*, kPresetValueCount> presetOrder() {
+  std::array<const Parameter*, kPresetValueCount> order{};
+  for (const Parameter& parameter : kParameters) {
+    if (parameter.presetSlot > 0) order[static_cast<std::size_t>(parameter.presetSlot - 1)] = &parameter;
+  }
+  return order;
 }
 
-// The record's order; reserved5 stands before sortBranches here although the
-// tool record has them the other way round.
-constexpr std::array<PresetValue, kPresetValueCount> kPresetValues{{
-    integerValue(&ToolInstance::branches, "branches"),
-    integerValue(&ToolInstance::segments, "segments"),
-    realValue(&ToolInstance::branchCrookedness, "branchCrookedness"),
-    realValue(&ToolInstance::reserved1, "reserved1"),
-    realValue(&ToolInstance::branchThickness, "branchThickness"),
-    realValue(&ToolInstance::trunkThickness, "trunkThickness"),
-    integerValue(&ToolInstance::reserved2, "reserved2"),
-    realValue(&ToolInstance::treeCenter, "treeCenter"),
-    realValue(&ToolInstance::branchBend, "branchBend"),
-    realValue(&ToolInstance::distributionPower, "distributionPower"),
-    integerValue(&ToolInstance::iterations, "iterations"),
-    realValue(&ToolInstance::qualityShift, "qualityShift"),
-    integerValue(&ToolInstance::randomSeed, "randomSeed"),
-    realValue(&ToolInstance::lastForkDistance, "lastForkDistance"),
-    integerValue(&ToolInstance::tipSpacingTest, "tipSpacingTest"),
-    realValue(&ToolInstance::wgRange, "wgRange"),
-    realValue(&ToolInstance::wgHardness, "wgHardness"),
-    realValue(&ToolInstance::tipsJitter, "tipsJitter"),
-    realValue(&ToolInstance::normalsInfluence, "normalsInfluence"),
-    integerValue(&ToolInstance::reserved3, "reserved3"),
-    integerValue(&ToolInstance::reserved4, "reserved4"),
-    integerValue(&ToolInstance::renderType, "renderType"),
-    integerValue(&ToolInstance::refreshMode, "refreshMode"),
-    realValue(&ToolInstance::minAngle, "minAngle"),
-    integerValue(&ToolInstance::optimizationPasses, "optimizationPasses"),
-    byteValue(&ToolInstance::assignRangeWeightMap, "assignRangeWeightMap"),
-    byteValue(&ToolInstance::assignThickWeightMap, "assignThickWeightMap"),
-    realValue(&ToolInstance::wgThickMax, "wgThickMax"),
-    integerValue(&ToolInstance::numberOfRoots, "numberOfRoots"),
-    realValue(&ToolInstance::rootsGravity, "rootsGravity"),
-    realValue(&ToolInstance::rootSegmentFactor, "rootSegmentFactor"),
-    realValue(&ToolInstance::rootsCrookedness, "rootsCrookedness"),
-    realValue(&ToolInstance::trunkCrookedness, "trunkCrookedness"),
-    realValue(&ToolInstance::reserved5, "reserved5"),
-    integerValue(&ToolInstance::sortBranches, "sortBranches"),
-    integerValue(&ToolInstance::subSegments, "subSegments"),
-    realValue(&ToolInstance::treeCenterVariation, "treeCenterVariation"),
-    realValue(&ToolInstance::offsetFromTrunk, "offsetFromTrunk"),
-    integerValue(&ToolInstance::trunks, "trunks"),
-    realValue(&ToolInstance::tipsThickness, "tipsThickness"),
-    realValue(&ToolInstance::twigLength, "twigLength"),
-    realValue(&ToolInstance::twigFixedLengthValue, "twigFixedLengthValue"),
-    realValue(&ToolInstance::twigRange, "twigRange"),
-    integerValue(&ToolInstance::twigSegments, "twigSegments"),
-    integerValue(&ToolInstance::twigType, "twigType"),
-    integerValue(&ToolInstance::twigFixedLength, "twigFixedLength"),
-    realValue(&ToolInstance::twigCoverage, "twigCoverage"),
-    realValue(&ToolInstance::trunkConnectionBend, "trunkConnectionBend"),
-    realValue(&ToolInstance::trunkBend, "trunkBend"),
-    integerValue(&ToolInstance::trunkThickType, "trunkThickType"),
-}};
+constexpr auto kPresetOrder = presetOrder();
 
-std::string valueLabel(int position, const PresetValue& value) {
-  return "value " + std::to_string(position) + " of " + std::to_string(kPresetValueCount) + " (" + value.name + ")";
+std::string valueLabel(int position, const Parameter& parameter) {
+  return "value " + std::to_string(position) + " of " + std::to_string(kPresetValueCount) + " (" + parameter.name +
+         ")";
 }
 
-// The panel's own limits on the fields the build divides by, indexes with or
+// The panel's own limits (its at-least and at-most set rules, and any
+// further preset limit) on the fields the build divides by, indexes with or
 // loops over, so that no preset can bring in a count the panel would refuse.
 void keepCountsInPanelLimits(ToolInstance& preset) {
-  if (preset.branches < 2) preset.branches = 2;
-  if (preset.segments < 4) preset.segments = 4;
-  if (preset.iterations < 1) preset.iterations = 1;
-  if (preset.subSegments < 1) preset.subSegments = 1;
-  if (preset.numberOfRoots < 5) preset.numberOfRoots = 5;
-  if (preset.twigSegments > 9) preset.twigSegments = 9;
-  if (preset.twigSegments < 0) preset.twigSegments = 0;
-  if (preset.optimizationPasses < 0) preset.optimizationPasses = 0;
-  if (preset.distributionPower < 0.1) preset.distributionPower = 0.1;
-  if (preset.qualityShift < 0.1) preset.qualityShift = 0.1;
-  if (preset.lastForkDistance > 1.0) preset.lastForkDistance = 1.0;
+  for (const Parameter& parameter : kParameters) {
+    if (!isLimit(parameter.rule) && !parameter.presetAtLeast) continue;
+    std::visit(
+        [&](auto member) {
+          auto& field = preset.*member;
+          if constexpr (!std::is_same_v<std::remove_reference_t<decltype(field)>, std::int8_t>) {
+            if (isLimit(parameter.rule)) field = applySetRule(parameter.rule, parameter.bound, preset.branches, field);
+            if (parameter.presetAtLeast) {
+              field = applySetRule(SetRule::kAtLeast, *parameter.presetAtLeast, preset.branches, field);
+            }
+          }
+        },
+        parameter.field);
+  }
 }
 
 }  // namespace
 
 void writePreset(const ToolInstance& instance, const GCSaveState& save) {
-  for (const PresetValue& value : kPresetValues) {
-    switch (value.kind) {
-      case PresetValue::kInteger: {
-        const std::int32_t v = instance.*value.integer;
-        save.writeI4(save.state, &v, 1);
-        break;
-      }
-      case PresetValue::kByte: {
-        const std::int32_t v = instance.*value.byte;
-        save.writeI4(save.state, &v, 1);
-        break;
-      }
-      case PresetValue::kReal: {
-        const float v = static_cast<float>(instance.*value.real);
-        save.writeFP(save.state, &v, 1);
-        break;
-      }
-    }
+  for (const Parameter* parameter : kPresetOrder) {
+    std::visit(
+        [&](auto member) {
+          using Field = std::remove_cvref_t<decltype(instance.*member)>;
+          if constexpr (std::is_same_v<Field, double>) {
+            const float v = static_cast<float>(instance.*member);
+            save.writeFP(save.state, &v, 1);
+          } else {
+            // The byte flags go sign-extended.
+            const std::int32_t v = instance.*member;
+            save.writeI4(save.state, &v, 1);
+          }
+        },
+        parameter->field);
   }
 }
 
 bool readPreset(const GCLoadState& load, ToolInstance& preset, std::string& problem) {
   int position = 0;
-  for (const PresetValue& value : kPresetValues) {
+  for (const Parameter* parameter : kPresetOrder) {
     ++position;
-    if (value.kind == PresetValue::kReal) {
-      float v = 0.0f;
-      if (load.readFP(load.state, &v, 1) != 1) {
-        problem = valueLabel(position, value) + " could not be read: the preset is truncated or damaged";
-        return false;
-      }
-      if (!std::isfinite(v)) {
-        problem = valueLabel(position, value) + " is not a finite number";
-        return false;
-      }
-      preset.*value.real = v;
-    } else {
-      std::int32_t v = 0;
-      if (load.readI4(load.state, &v, 1) != 1) {
-        problem = valueLabel(position, value) + " could not be read: the preset is truncated or damaged";
-        return false;
-      }
-      if (value.kind == PresetValue::kByte) {
-        preset.*value.byte = static_cast<std::int8_t>(v);
-      } else {
-        preset.*value.integer = v;
-      }
-    }
+    const bool read = std::visit(
+        [&](auto member) {
+          using Field = std::remove_reference_t<decltype(preset.*member)>;
+          if constexpr (std::is_same_v<Field, double>) {
+            float v = 0.0f;
+            if (load.readFP(load.state, &v, 1) != 1) {
+              problem = valueLabel(position, *parameter) + " could not be read: the preset is truncated or damaged";
+              return false;
+            }
+            if (!std::isfinite(v)) {
+              problem = valueLabel(position, *parameter) + " is not a finite number";
+              return false;
+            }
+            preset.*member = v;
+          } else {
+            std::int32_t v = 0;
+            if (load.readI4(load.state, &v, 1) != 1) {
+              problem = valueLabel(position, *parameter) + " could not be read: the preset is truncated or damaged";
+              return false;
+            }
+            // A byte flag keeps the low byte.
+            preset.*member = static_cast<Field>(v);
+          }
+          return true;
+        },
+        parameter->field);
+    if (!read) return false;
   }
   keepCountsInPanelLimits(preset);
   return true;

@@ -3,15 +3,12 @@
 #include <string>
 
 #include "host/plugin_interface.h"
-#include "record/tool_instance.h"
+#include "record/parameter_registry.h"
 
 namespace gc {
 
-// The number of values in a preset record.
-inline constexpr int kPresetValueCount = 50;
-
-// Writes instance's preset record through save: 50 values in the record's
-// order, one host write per value. Integers go as 32-bit integers (the byte
+// Writes instance's preset record through save: kPresetValueCount values in
+// the order of the registry's preset slots, one host write per value. Integers go as 32-bit integers (the byte
 // flags sign-extended), reals narrowed to 32-bit floats.
 void writePreset(const ToolInstance& instance, const GCSaveState& save);
 

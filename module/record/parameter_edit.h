@@ -14,7 +14,8 @@ enum class ParameterKind {
   kReal,     // a double field, handed over as double
 };
 
-// The kind of the field behind controlId ("--hidden--" is kInteger).
+// The kind of the field behind controlId ("--hidden--" is kInteger), kNone for
+// the buttons and unknown IDs.
 ParameterKind parameterKind(unsigned long controlId);
 
 // Where the panel reads controlId's current value: the field of the control,

@@ -4,7 +4,8 @@
 
 namespace gc {
 
-// Choice values of the record's choice fields.
+// Choice values of the record's choice fields; the parameter registry gives
+// each its text.
 enum RenderType : std::int32_t { kRenderSkeleton = 0, kRenderPolygonal = 1, kRenderSubD = 2 };
 enum RefreshMode : std::int32_t { kRefreshManual = 0, kRefreshRealTime = 1 };
 enum TwigType : std::int32_t {
@@ -18,6 +19,8 @@ enum TrunkInfluence : std::int32_t { kInfluenceOff = 0, kInfluenceOn = 1, kInflu
 // One static record per process (toolInstance()). Angles are radians,
 // "percent" values fractions, distances metres. Field order is the record's
 // order; the preset encoding and the panel address fields by name, not offset.
+// What the module says about each field (default, set rule, control, preset
+// slot) is its row in the parameter registry.
 struct ToolInstance {
   std::int32_t branches;
   std::int32_t segments;
@@ -80,69 +83,12 @@ struct ToolInstance {
   double backgroundTop;
 };
 
-// The default record: every parameter at its default, every state field 0.
-inline constexpr ToolInstance kDefaultToolInstance{
-    .branches = 150,
-    .segments = 8,
-    .branchCrookedness = 0.2,
-    .reserved1 = 0.6,
-    .branchThickness = 0.03,
-    .trunkThickness = 0.03,
-    .reserved2 = 2,
-    .treeCenter = 0.4,
-    .branchBend = 0.1,
-    .distributionPower = 0.8,
-    .iterations = 10,
-    .qualityShift = 2.0,
-    .randomSeed = 30,
-    .lastForkDistance = 0.0,
-    .tipSpacingTest = 0,
-    .wgRange = 0.5,
-    .wgHardness = 0.1,
-    .tipsJitter = 0.1,
-    .normalsInfluence = 0.5,
-    .reserved3 = 0,
-    .reserved4 = 0,
-    .renderType = kRenderSkeleton,
-    .regenLevel = 0,
-    .refreshMode = kRefreshManual,
-    .minAngle = 0.1,
-    .optimizationPasses = 3,
-    .assignRangeWeightMap = 1,
-    .assignThickWeightMap = 1,
-    .wgThickMax = 1.0,
-    .numberOfRoots = 5,
-    .rootsGravity = 0.23,
-    .rootSegmentFactor = 0.5,
-    .rootsCrookedness = 0.4,
-    .trunkCrookedness = 0.3,
-    .sortBranches = 0,
-    .reserved5 = 0.1,
-    .subSegments = 2,
-    .treeCenterVariation = 0.1,
-    .offsetFromTrunk = 0.1,
-    .trunks = 1,
-    .tipsThickness = 0.005,
-    .twigRange = 0.4,
-    .twigCoverage = 0.5,
-    .twigLength = 2.5,
-    .twigSegments = 2,
-    .twigFixedLength = 1,
-    .twigType = kTwigOff,
-    .twigFixedLengthValue = 0.25,
-    .trunkConnectionBend = 0.1,
-    .trunkBend = 0.9,
-    .trunkThickType = kTrunkThick,
-    .trunkInfluence = kInfluenceFade,
-    .testState = 0,
-    .active = 0,
-    .dirty = 0,
-    .sourcePolygonCount = 0,
-    .backgroundTop = 0.0,
-};
-
 // The module's one record; zero-filled at load until the first entry call
 // applies the defaults.
 ToolInstance& toolInstance();
 
 }  // namespace gc
+
+// kDefaultToolInstance comes from the parameter registry, which needs the
+// complete record above.
+#include "record/parameter_registry.h"

@@ -38,20 +38,11 @@ struct RecordReader {
 
 }  // namespace
 
-const std::vector<std::string> kPresetFields = {
-    "branches",         "segments",          "branchCrookedness",   "reserved1",
-    "branchThickness",  "trunkThickness",    "reserved2",           "treeCenter",
-    "branchBend",       "distributionPower", "iterations",          "qualityShift",
-    "randomSeed",       "lastForkDistance",  "tipSpacingTest",      "wgRange",
-    "wgHardness",       "tipsJitter",        "normalsInfluence",    "reserved3",
-    "reserved4",        "renderType",        "refreshMode",         "minAngle",
-    "optimizationPasses", "assignRangeWeightMap", "assignThickWeightMap", "wgThickMax",
-    "numberOfRoots",    "rootsGravity",      "rootSegmentFactor",   "rootsCrookedness",
-    "trunkCrookedness", "reserved5",         "sortBranches",        "subSegments",
-    "treeCenterVariation", "offsetFromTrunk", "trunks",             "tipsThickness",
-    "twigLength",       "twigFixedLengthValue", "twigRange",        "twigSegments",
-    "twigType",         "twigFixedLength",   "twigCoverage",        "trunkConnectionBend",
-    "trunkBend",        "trunkThickType"};
+const std::vector<std::string> kPresetFields = [] {
+  std::vector<std::string> names;
+  for (const cli::ParameterField* field : cli::presetFields()) names.emplace_back(field->name);
+  return names;
+}();
 
 ModuleSession::ModuleSession()
     : host_({&messages_, &messages_, false}),

@@ -15,7 +15,8 @@
 
 namespace gc::fuzz {
 
-// The preset record's 50 fields in the order the module writes them.
+// The preset record's fields in the order the module writes them, as the
+// command knows them.
 extern const std::vector<std::string> kPresetFields;
 
 class ModuleSession {
