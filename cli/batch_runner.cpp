@@ -1,9 +1,6 @@
 #include "cli/batch_runner.h"
 
-#include <fcntl.h>
 #include <poll.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -18,6 +15,7 @@
 
 #include "cli/batch_seeds.h"
 #include "cli/parameter_value.h"
+#include "modeler/child_process.h"
 #include "modeler/crown_reader.h"
 #include "modeler/modeler_error.h"
 
@@ -25,6 +23,8 @@ namespace gc::cli {
 
 namespace {
 
+using modeler::ChildExit;
+using modeler::ChildProcess;
 using modeler::ModelerError;
 
 // The options of the tree of one seed.
@@ -62,23 +62,11 @@ void checkBatch(const GrowOptions& pattern) {
   for (const std::string& crown : pattern.crowns) modeler::readCrown(crown);
 }
 
-void writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return;  // the batch has gone; nobody is left to tell
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-}
-
 // One worker process growing the tree of one seed; its messages come back
-// through a pipe.
+// through its pipe.
 struct Worker {
   std::int32_t seed = 0;
-  pid_t pid = -1;
-  int fd = -1;
+  ChildProcess child;
   std::string messages;
 };
 
@@ -87,36 +75,28 @@ struct Worker {
 // reason in problem when no worker could be started.
 std::optional<Worker> startWorker(const GrowOptions& pattern, std::int32_t seed, const GCModuleDescriptor* builtIn,
                                   std::string& problem) {
-  int ends[2];
-  if (::pipe2(ends, O_CLOEXEC) != 0) {
-    problem = std::string("grovecraft: cannot start a worker (") + std::strerror(errno) + ")\n";
+  try {
+    return Worker{seed, ChildProcess::start([&pattern, seed, builtIn](int fd) {
+                    int status = kExitBuildFailed;
+                    std::ostringstream messages;
+                    try {
+                      GrowOptions tree = treeOptions(pattern, seed);
+                      tree.drawProgress = false;
+                      status = runGrow(tree, builtIn, messages);
+                    } catch (const std::exception& e) {
+                      messages << "grovecraft: " << e.what() << '\n';
+                    } catch (...) {
+                      messages << "grovecraft: the worker failed\n";
+                    }
+                    // When the batch has gone, nobody is left to tell.
+                    modeler::writeAll(fd, messages.str());
+                    return status;
+                  }),
+                  {}};
+  } catch (const ModelerError& e) {
+    problem = std::string("grovecraft: cannot start a worker (") + e.what() + ")\n";
     return std::nullopt;
   }
-  const pid_t pid = ::fork();
-  if (pid < 0) {
-    problem = std::string("grovecraft: cannot start a worker (") + std::strerror(errno) + ")\n";
-    ::close(ends[0]);
-    ::close(ends[1]);
-    return std::nullopt;
-  }
-  if (pid == 0) {
-    ::close(ends[0]);
-    int status = kExitBuildFailed;
-    std::ostringstream messages;
-    try {
-      GrowOptions tree = treeOptions(pattern, seed);
-      tree.drawProgress = false;
-      status = runGrow(tree, builtIn, messages);
-    } catch (const std::exception& e) {
-      messages << "grovecraft: " << e.what() << '\n';
-    } catch (...) {
-      messages << "grovecraft: the worker failed\n";
-    }
-    writeAll(ends[1], messages.str());
-    ::_exit(status);
-  }
-  ::close(ends[1]);
-  return Worker{seed, pid, ends[0], {}};
 }
 
 // Every line of a worker's messages, marked with its seed.
@@ -135,17 +115,17 @@ std::string markedMessages(std::int32_t seed, const std::string& messages) {
 }
 
 // The grow status of a finished worker; a worker ended by a signal failed.
-int workerStatus(const Worker& worker, std::string& messages) {
-  int status = 0;
-  while (::waitpid(worker.pid, &status, 0) < 0) {
-    if (errno != EINTR) {
-      messages += "grovecraft: the worker was lost (" + std::string(std::strerror(errno)) + ")\n";
-      return kExitBuildFailed;
-    }
-  }
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) {
-    messages += "grovecraft: the build crashed (" + std::string(::strsignal(WTERMSIG(status))) + ")\n";
+int workerStatus(Worker& worker, std::string& messages) {
+  const ChildExit exit = worker.child.wait();
+  switch (exit.kind) {
+    case ChildExit::Kind::kExited:
+      return exit.code;
+    case ChildExit::Kind::kSignalled:
+      messages += "grovecraft: the build crashed (" + std::string(::strsignal(exit.code)) + ")\n";
+      break;
+    case ChildExit::Kind::kLost:
+      messages += "grovecraft: the worker was lost (" + std::string(std::strerror(exit.code)) + ")\n";
+      break;
   }
   return kExitBuildFailed;
 }
@@ -182,7 +162,7 @@ class BatchRun {
   // Reads what the workers have sent; a worker whose pipe closes is done.
   void waitForMessages(std::vector<Worker>& running) {
     std::vector<pollfd> fds;
-    for (const Worker& worker : running) fds.push_back({worker.fd, POLLIN, 0});
+    for (const Worker& worker : running) fds.push_back({worker.child.output(), POLLIN, 0});
     if (::poll(fds.data(), fds.size(), -1) < 0) {
       if (errno == EINTR) return;
       throw ModelerError(std::string("cannot wait for the workers: ") + std::strerror(errno));
@@ -190,12 +170,8 @@ class BatchRun {
     for (std::size_t i = fds.size(); i-- > 0;) {
       if (fds[i].revents == 0) continue;
       Worker& worker = running[i];
-      char buffer[4096];
-      const ssize_t got = ::read(worker.fd, buffer, sizeof buffer);
-      if (got > 0) {
-        worker.messages.append(buffer, static_cast<std::size_t>(got));
-      } else if (got == 0 || errno != EINTR) {
-        ::close(worker.fd);
+      if (!modeler::readAvailable(worker.child.output(), worker.messages)) {
+        worker.child.closeOutput();
         finish(worker);
         running.erase(running.begin() + static_cast<std::ptrdiff_t>(i));
       }

@@ -12,8 +12,9 @@
 #include "cli/panel_command.h"
 #include "cli/parameter_table.h"
 #include "cli/preset_command.h"
-#include "cli/studio_command.h"
+#include "grovecraft_version.h"
 #include "modeler/modeler_error.h"
+#include "studio/server/studio_command.h"
 
 namespace gc::cli {
 
@@ -52,7 +53,7 @@ int runCommandLine(int argc, const char* const* argv, const GCModuleDescriptor* 
                    std::ostream& err, bool drawProgress) {
   CLI::App app("Grows trees from crown shapes.", "grovecraft");
   app.footer(kExitStatuses);
-  app.set_version_flag("--version", "grovecraft 1.5");
+  app.set_version_flag("--version", "grovecraft " GROVECRAFT_VERSION);
   app.require_subcommand(1);
 
   GrowOptions options;

@@ -9,6 +9,7 @@
 
 #include "cli/parameter_value.h"
 #include "cli/preset_command.h"
+#include "cli/take_up_module.h"
 #include "modeler/atomic_file.h"
 #include "modeler/crown_reader.h"
 #include "modeler/gltf_writer.h"
@@ -26,7 +27,7 @@ namespace {
 
 using modeler::ModelerError;
 
-constexpr unsigned long kRefreshControl = 32800;
+// "Manual", the first choice of the refresh mode.
 constexpr std::int32_t kRefreshManual = 0;
 
 // A failure with the exit status it calls for.
@@ -75,12 +76,6 @@ void createFolderOf(const std::string& file) {
   if (error) throw ModelerError(file + ": its folder cannot be made (" + error.message() + ")");
 }
 
-modeler::LoadedModule takeUpModule(const GrowOptions& options, const GCModuleDescriptor* builtIn) {
-  if (!options.modulePath.empty()) return modeler::LoadedModule::open(options.modulePath);
-  if (!builtIn) throw ModelerError("no module to load (give --module FILE.p)");
-  return modeler::LoadedModule::attach(builtIn, "the built-in module");
-}
-
 // Applies the edits, then asks for exactly one build.
 modeler::BuildOutcome buildOnce(modeler::ToolSession& session, const std::vector<ParameterEdit>& edits) {
   if (!session.hasPanel()) throw CommandError(kExitBuildFailed, "the tool has no panel");
@@ -95,7 +90,7 @@ modeler::BuildOutcome buildOnce(modeler::ToolSession& session, const std::vector
   // from a mode a preset brought in that the panel never stores, it takes
   // two picks.
   for (int pick = 0; pick < 2 && session.testAnswer() != GC_TEST_UPDATE; ++pick) {
-    session.set(kRefreshControl, kRefreshManual);
+    session.set(parameterNamed("refreshMode").controlId, kRefreshManual);
   }
   const std::optional<modeler::BuildOutcome> outcome = session.poll();
   if (!outcome) throw CommandError(kExitBuildFailed, "the tool did not ask for a build");
@@ -146,7 +141,7 @@ int grow(const GrowOptions& options, const GCModuleDescriptor* builtIn, std::ost
   if (!options.addPreset.empty()) checkNewPreset(*presets, options.addPreset, options.replacePreset);
   std::vector<modeler::BackgroundLayer> layers;
   for (const std::string& crown : options.crowns) layers.push_back(modeler::readCrown(crown));
-  const modeler::LoadedModule module = takeUpModule(options, builtIn);
+  const modeler::LoadedModule module = takeUpModule(options.modulePath, builtIn);
 
   // Quiet: the module's boxes are shown only when the build fails.
   const bool quiet = options.verbosity == Verbosity::kQuiet;

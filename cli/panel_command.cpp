@@ -2,6 +2,7 @@
 
 #include "cli/grow_command.h"
 #include "cli/parameter_value.h"
+#include "cli/take_up_module.h"
 #include "modeler/host.h"
 #include "modeler/modeler_error.h"
 #include "modeler/module_loader.h"
@@ -14,12 +15,6 @@ namespace {
 
 using modeler::ModelerError;
 
-modeler::LoadedModule takeUpModule(const PanelOptions& options, const GCModuleDescriptor* builtIn) {
-  if (!options.modulePath.empty()) return modeler::LoadedModule::open(options.modulePath);
-  if (!builtIn) throw ModelerError("no module to load (give --module FILE.p)");
-  return modeler::LoadedModule::attach(builtIn, "the built-in module");
-}
-
 std::string disabledNote(const modeler::PanelModel& panel) {
   std::string note;
   for (const std::string& message : modeler::disablingMessages(panel)) note += " (" + message + ")";
@@ -30,7 +25,7 @@ int showPanel(const PanelOptions& options, const GCModuleDescriptor* builtIn, st
   std::vector<ParameterEdit> edits;
   if (!options.paramsFile.empty()) edits = readParameterFile(options.paramsFile);
   for (const std::string& assignment : options.sets) edits.push_back(parseParameterAssignment(assignment));
-  const modeler::LoadedModule module = takeUpModule(options, builtIn);
+  const modeler::LoadedModule module = takeUpModule(options.modulePath, builtIn);
 
   modeler::Host host({&out, &err, false});
   modeler::ToolSession session(host, module);

@@ -16,13 +16,9 @@
 #include "modeler/atomic_file.h"
 #include "modeler/modeler_error.h"
 
-// The glTF library is compiled here, for writing only: no image codecs.
-#define TINYGLTF_IMPLEMENTATION
-#define TINYGLTF_NO_STB_IMAGE
-#define TINYGLTF_NO_STB_IMAGE_WRITE
-#define TINYGLTF_NO_EXTERNAL_IMAGE
 #include <tiny_gltf.h>
 
+#include "grovecraft_version.h"
 namespace gc::modeler {
 
 namespace {
@@ -280,7 +276,7 @@ class ModelBuilder {
 std::string glbBytes(const ForegroundLayer& layer) {
   tinygltf::Model model;
   model.asset.version = "2.0";
-  model.asset.generator = "Grovecraft 1.5";
+  model.asset.generator = "Grovecraft " GROVECRAFT_VERSION;
   ModelBuilder builder(model);
   const bool withUvs = branchMap(layer) != nullptr;
   for (const Primitive& primitive : primitives(layer)) builder.add(layer, primitive, withUvs);

@@ -19,7 +19,6 @@ class GrowthReport {
   const GCGrowthReportFuncs* functions() const;
 
   const std::optional<std::string>& last() const { return last_; }
-  void forget() { last_.reset(); }
 
  private:
   std::optional<std::string> last_;

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "modeler/atomic_file.h"
 #include "modeler/json_text.h"
 
 namespace gc::modeler {
@@ -64,10 +63,6 @@ std::string layerDumpText(const ForegroundLayer& layer) {
     maps.push_back(std::move(entry));
   }
   return jsonText(dump) + "\n";
-}
-
-void writeLayerDump(const std::filesystem::path& path, const ForegroundLayer& layer) {
-  writeFileAtomically(path, layerDumpText(layer));
 }
 
 }  // namespace gc::modeler

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <filesystem>
 #include <string>
 
 #include "modeler/foreground_layer.h"
@@ -17,9 +16,6 @@ namespace gc::modeler {
 // index; type codes as their four characters; doubles shortest round-trip.
 // The text ends with a newline.
 std::string layerDumpText(const ForegroundLayer& layer);
-
-// Writes layerDumpText(layer) to path atomically.
-void writeLayerDump(const std::filesystem::path& path, const ForegroundLayer& layer);
 
 // A type code as its four characters ("FACE"); codes that are not four
 // printable characters are written as the hexadecimal number ("0x0000002A").

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 
+#include "grovecraft_version.h"
 #include "module/host/plugin_interface.h"
 
 namespace gc::modeler {
@@ -12,14 +13,14 @@ namespace gc::modeler {
 //
 // Loading checks the synchronisation word (0x04121994) and the system
 // version (3), calls start-up (a null token is a failure) and finds the
-// server of class "MeshEditTool" named "Grovecraft 1.5". Failures throw
-// ModelerError naming the module; anything already started is shut down and
+// server of class "MeshEditTool" named "Grovecraft " and the version.
+// Failures throw ModelerError naming the module; anything already started is shut down and
 // the file closed. Destruction calls shut-down with the token, then closes
 // the file.
 class LoadedModule {
  public:
   static constexpr const char* kServerClass = "MeshEditTool";
-  static constexpr const char* kServerName = "Grovecraft 1.5";
+  static constexpr const char* kServerName = "Grovecraft " GROVECRAFT_VERSION;
 
   // Opens the file with dlopen and reads its "_mod_descrip".
   static LoadedModule open(const std::filesystem::path& file);

@@ -4,7 +4,7 @@
 #include <charconv>
 #include <vector>
 
-#include "modeler/atomic_file.h"
+#include "grovecraft_version.h"
 
 namespace gc::modeler {
 
@@ -28,7 +28,7 @@ std::string shortestText(double value) {
 }
 
 std::string objText(const ForegroundLayer& layer) {
-  std::string out = "# Grovecraft 1.5\n";
+  std::string out = "# Grovecraft " GROVECRAFT_VERSION "\n";
   for (const auto& p : layer.points) {
     out += "v " + shortestText(p[0]) + ' ' + shortestText(p[1]) + ' ' + shortestText(p[2]) + '\n';
   }
@@ -48,10 +48,6 @@ std::string objText(const ForegroundLayer& layer) {
     }
   }
   return out;
-}
-
-void writeObj(const std::filesystem::path& path, const ForegroundLayer& layer) {
-  writeFileAtomically(path, objText(layer));
 }
 
 }  // namespace gc::modeler

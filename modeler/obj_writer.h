@@ -1,6 +1,5 @@
 #pragma once
 
-#include <filesystem>
 #include <string>
 
 #include "modeler/foreground_layer.h"
@@ -15,9 +14,6 @@ namespace gc::modeler {
 // creation order: one-point polygons as `p`, two-point polygons as `l`, the
 // others as `f`.
 std::string objText(const ForegroundLayer& layer);
-
-// Writes objText(layer) to path atomically.
-void writeObj(const std::filesystem::path& path, const ForegroundLayer& layer);
 
 // A double in shortest round-trip form ("0.1", "1e-05", "-0").
 std::string shortestText(double value);

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <vector>
 
-#include "modeler/atomic_file.h"
 #include "modeler/modeler_error.h"
 
 namespace gc::modeler {
@@ -40,7 +39,5 @@ std::string pngBytes(const Image& image) {
   bytes.resize(size);
   return bytes;
 }
-
-void writePng(const std::filesystem::path& path, const Image& image) { writeFileAtomically(path, pngBytes(image)); }
 
 }  // namespace gc::modeler

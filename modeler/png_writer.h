@@ -1,6 +1,5 @@
 #pragma once
 
-#include <filesystem>
 #include <string>
 
 #include "modeler/image_utility.h"
@@ -13,8 +12,5 @@ unsigned char channelByte(float channel);
 
 // The image as the bytes of an 8-bit RGB PNG file.
 std::string pngBytes(const Image& image);
-
-// Writes pngBytes(image) to path atomically.
-void writePng(const std::filesystem::path& path, const Image& image);
 
 }  // namespace gc::modeler

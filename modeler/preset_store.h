@@ -28,7 +28,7 @@ void checkPresetName(std::string_view name);
 //
 //   grovecraft-preset 1
 //   title MasterHandler
-//   subtitle Grovecraft 1.5
+//   subtitle Grovecraft VERSION
 //   values 50
 //   I4 150
 //   FP 3e4ccccd

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <map>
 
+#include "cli/parameter_value.h"
 #include "fuzz/support/fuzz_input.h"
 #include "fuzz/support/module_session.h"
 
@@ -28,7 +29,6 @@ namespace {
 using gc::fuzz::fault;
 using gc::modeler::PresetValue;
 
-constexpr unsigned long kRefreshControl = 32800;
 constexpr std::int32_t kRealTime = 1;
 constexpr int kMaxPolygons = 6;
 constexpr float kModerate = 1e4f;
@@ -84,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   module.host().background() = {crownFrom(in)};
   module.load(record);
 
-  module.session().set(kRefreshControl, kRealTime);
+  module.session().set(gc::cli::parameterNamed("refreshMode").controlId, kRealTime);
   const auto outcome = module.session().poll();
   if (!outcome) fault("the tool did not ask for a build in RealTime mode");
   if (outcome->accepted) return 0;

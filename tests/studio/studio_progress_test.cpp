@@ -1,4 +1,4 @@
-#include "cli/studio_progress.h"
+#include "studio/server/studio_progress.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "cli/studio_server.h"
+#include "studio/server/studio_server.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>

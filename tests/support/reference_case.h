@@ -7,237 +7,37 @@
 // modeller reads OBJ: every coordinate straight to the nearest 32-bit float,
 // faces in file order. Failures throw std::runtime_error naming the file.
 
-#include <algorithm>
-#include <charconv>
-#include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <stdexcept>
 #include <string>
-#include <string_view>
-#include <system_error>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
-#include "host/plugin_interface.h"
 #include "record/tool_instance.h"
 #include "support/fake_mesh.h"
 
 namespace gc::testing {
 
 // The folder of the reference vectors in the source tree.
-inline std::filesystem::path referenceVectorsDir() {
-  return std::filesystem::path(GC_SOURCE_DIR) / "tests" / "data" / "vectors";
-}
+std::filesystem::path referenceVectorsDir();
 
 // The folder of one reference case.
-inline std::filesystem::path referenceCaseDir(const std::string& caseName) {
-  return referenceVectorsDir() / caseName;
-}
+std::filesystem::path referenceCaseDir(const std::string& caseName);
 
 // Reads a whole JSON file; throws naming the file when it cannot be read or parsed.
-inline nlohmann::json readJsonFile(const std::filesystem::path& path) {
-  std::ifstream in(path);
-  if (!in) throw std::runtime_error(path.string() + ": cannot be opened");
-  try {
-    return nlohmann::json::parse(in);
-  } catch (const nlohmann::json::exception& e) {
-    throw std::runtime_error(path.string() + ": not valid JSON: " + e.what());
-  }
-}
-
-namespace detail {
-
-struct IntField {
-  const char* name;
-  std::int32_t ToolInstance::*field;
-};
-struct ByteField {
-  const char* name;
-  std::int8_t ToolInstance::*field;
-};
-struct RealField {
-  const char* name;
-  double ToolInstance::*field;
-};
-
-// The parameter fields by their record names (the tool-state fields are not parameters).
-inline constexpr IntField kIntFields[] = {
-    {"branches", &ToolInstance::branches},
-    {"segments", &ToolInstance::segments},
-    {"reserved2", &ToolInstance::reserved2},
-    {"iterations", &ToolInstance::iterations},
-    {"randomSeed", &ToolInstance::randomSeed},
-    {"tipSpacingTest", &ToolInstance::tipSpacingTest},
-    {"reserved3", &ToolInstance::reserved3},
-    {"reserved4", &ToolInstance::reserved4},
-    {"renderType", &ToolInstance::renderType},
-    {"refreshMode", &ToolInstance::refreshMode},
-    {"optimizationPasses", &ToolInstance::optimizationPasses},
-    {"numberOfRoots", &ToolInstance::numberOfRoots},
-    {"sortBranches", &ToolInstance::sortBranches},
-    {"subSegments", &ToolInstance::subSegments},
-    {"trunks", &ToolInstance::trunks},
-    {"twigSegments", &ToolInstance::twigSegments},
-    {"twigFixedLength", &ToolInstance::twigFixedLength},
-    {"twigType", &ToolInstance::twigType},
-    {"trunkThickType", &ToolInstance::trunkThickType},
-    {"trunkInfluence", &ToolInstance::trunkInfluence},
-};
-inline constexpr ByteField kByteFields[] = {
-    {"regenLevel", &ToolInstance::regenLevel},
-    {"assignRangeWeightMap", &ToolInstance::assignRangeWeightMap},
-    {"assignThickWeightMap", &ToolInstance::assignThickWeightMap},
-};
-inline constexpr RealField kRealFields[] = {
-    {"branchCrookedness", &ToolInstance::branchCrookedness},
-    {"reserved1", &ToolInstance::reserved1},
-    {"branchThickness", &ToolInstance::branchThickness},
-    {"trunkThickness", &ToolInstance::trunkThickness},
-    {"treeCenter", &ToolInstance::treeCenter},
-    {"branchBend", &ToolInstance::branchBend},
-    {"distributionPower", &ToolInstance::distributionPower},
-    {"qualityShift", &ToolInstance::qualityShift},
-    {"lastForkDistance", &ToolInstance::lastForkDistance},
-    {"wgRange", &ToolInstance::wgRange},
-    {"wgHardness", &ToolInstance::wgHardness},
-    {"tipsJitter", &ToolInstance::tipsJitter},
-    {"normalsInfluence", &ToolInstance::normalsInfluence},
-    {"minAngle", &ToolInstance::minAngle},
-    {"wgThickMax", &ToolInstance::wgThickMax},
-    {"rootsGravity", &ToolInstance::rootsGravity},
-    {"rootSegmentFactor", &ToolInstance::rootSegmentFactor},
-    {"rootsCrookedness", &ToolInstance::rootsCrookedness},
-    {"trunkCrookedness", &ToolInstance::trunkCrookedness},
-    {"reserved5", &ToolInstance::reserved5},
-    {"treeCenterVariation", &ToolInstance::treeCenterVariation},
-    {"offsetFromTrunk", &ToolInstance::offsetFromTrunk},
-    {"tipsThickness", &ToolInstance::tipsThickness},
-    {"twigRange", &ToolInstance::twigRange},
-    {"twigCoverage", &ToolInstance::twigCoverage},
-    {"twigLength", &ToolInstance::twigLength},
-    {"twigFixedLengthValue", &ToolInstance::twigFixedLengthValue},
-    {"trunkConnectionBend", &ToolInstance::trunkConnectionBend},
-    {"trunkBend", &ToolInstance::trunkBend},
-};
-
-inline std::int64_t integerValue(const nlohmann::json& value, const std::string& name, const std::string& file) {
-  if (!value.is_number_integer()) throw std::runtime_error(file + ": \"" + name + "\" must be an integer");
-  return value.get<std::int64_t>();
-}
-
-inline std::string_view trimmed(std::string_view s) {
-  const auto first = s.find_first_not_of(" \t\r");
-  if (first == std::string_view::npos) return {};
-  const auto last = s.find_last_not_of(" \t\r");
-  return s.substr(first, last - first + 1);
-}
-
-// Splits a line into its whitespace-separated words.
-inline std::vector<std::string_view> words(std::string_view line) {
-  std::vector<std::string_view> out;
-  size_t i = 0;
-  while (i < line.size()) {
-    while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
-    const size_t start = i;
-    while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') ++i;
-    if (i > start) out.push_back(line.substr(start, i - start));
-  }
-  return out;
-}
-
-}  // namespace detail
+nlohmann::json readJsonFile(const std::filesystem::path& path);
 
 // Applies a JSON object of record field names to values (record units) onto
 // instance. Unknown names and values of the wrong kind throw.
-inline void applyParameters(const nlohmann::json& params, ToolInstance& instance, const std::string& file) {
-  if (!params.is_object()) throw std::runtime_error(file + ": parameters must be a JSON object");
-  for (const auto& [name, value] : params.items()) {
-    bool known = false;
-    for (const auto& f : detail::kIntFields) {
-      if (name != f.name) continue;
-      const std::int64_t v = detail::integerValue(value, name, file);
-      if (v < INT32_MIN || v > INT32_MAX) throw std::runtime_error(file + ": \"" + name + "\" is out of range");
-      instance.*f.field = static_cast<std::int32_t>(v);
-      known = true;
-    }
-    for (const auto& f : detail::kByteFields) {
-      if (name != f.name) continue;
-      const std::int64_t v = detail::integerValue(value, name, file);
-      if (v < INT8_MIN || v > INT8_MAX) throw std::runtime_error(file + ": \"" + name + "\" is out of range");
-      instance.*f.field = static_cast<std::int8_t>(v);
-      known = true;
-    }
-    for (const auto& f : detail::kRealFields) {
-      if (name != f.name) continue;
-      if (!value.is_number()) throw std::runtime_error(file + ": \"" + name + "\" must be a number");
-      instance.*f.field = value.get<double>();
-      known = true;
-    }
-    if (!known) throw std::runtime_error(file + ": unknown parameter \"" + name + "\"");
-  }
-}
+void applyParameters(const nlohmann::json& params, ToolInstance& instance, const std::string& file);
 
 // Reads an OBJ crown into mesh's background: `v x y z` straight to float,
 // `f` faces in file order (1-based or negative, relative indices; the
 // texture and normal parts of a/b/c ignored), each segment of an `l` a
 // two-point polygon and each `p` point a one-point polygon. Comments and
 // other statements are ignored.
-inline void loadObjCrown(const std::filesystem::path& path, FakeMesh& mesh) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error(path.string() + ": cannot be opened");
-  const std::string file = path.string();
-  const int firstPoint = static_cast<int>(mesh.backgroundPoints.size());
-  std::string line;
-  int lineNumber = 0;
-  while (std::getline(in, line)) {
-    ++lineNumber;
-    const std::string where = file + ":" + std::to_string(lineNumber);
-    std::string_view text = line;
-    if (const auto hash = text.find('#'); hash != std::string_view::npos) text = text.substr(0, hash);
-    const auto parts = detail::words(detail::trimmed(text));
-    if (parts.empty()) continue;
-    const std::string_view kind = parts[0];
-    if (kind == "v") {
-      if (parts.size() < 4) throw std::runtime_error(where + ": a vertex needs three coordinates");
-      std::vector<float> p(3);
-      for (int k = 0; k < 3; ++k) {
-        const std::string_view word = parts[static_cast<size_t>(k) + 1];
-        const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), p[static_cast<size_t>(k)]);
-        if (ec != std::errc() || end != word.data() + word.size()) {
-          throw std::runtime_error(where + ": \"" + std::string(word) + "\" is not a number");
-        }
-      }
-      mesh.backgroundPoints.push_back(std::move(p));
-    } else if (kind == "f" || kind == "l" || kind == "p") {
-      std::vector<int> indices;
-      const int known = static_cast<int>(mesh.backgroundPoints.size()) - firstPoint;
-      for (size_t i = 1; i < parts.size(); ++i) {
-        std::string_view word = parts[i];
-        word = word.substr(0, word.find('/'));
-        int index = 0;
-        const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), index);
-        if (ec != std::errc() || end != word.data() + word.size() || index == 0) {
-          throw std::runtime_error(where + ": \"" + std::string(parts[i]) + "\" is not a vertex index");
-        }
-        const int resolved = index > 0 ? index - 1 : known + index;
-        if (resolved < 0 || resolved >= known) {
-          throw std::runtime_error(where + ": vertex index " + std::to_string(index) + " is out of range");
-        }
-        indices.push_back(firstPoint + resolved);
-      }
-      if (kind == "f") {
-        mesh.addBackgroundPolygon(std::move(indices));
-      } else if (kind == "l") {
-        for (size_t i = 1; i < indices.size(); ++i) mesh.addBackgroundPolygon({indices[i - 1], indices[i]});
-      } else {
-        for (int index : indices) mesh.addBackgroundPolygon({index});
-      }
-    }
-  }
-}
+void loadObjCrown(const std::filesystem::path& path, FakeMesh& mesh);
 
 // One reference case: the record with the case's parameters and its crown.
 struct ReferenceCase {
@@ -249,49 +49,16 @@ struct ReferenceCase {
 // The crown of a case: its own crown.obj if the folder has one, else the
 // shared crown named by the case's first word ("sphere-…" grows on
 // crown-sphere.obj, "box-…" on crown-box.obj).
-inline std::filesystem::path referenceCrownFile(const std::string& caseName) {
-  const auto own = referenceCaseDir(caseName) / "crown.obj";
-  if (std::filesystem::exists(own)) return own;
-  const auto dash = caseName.find('-');
-  if (dash == std::string::npos) throw std::runtime_error(caseName + ": no crown for this case name");
-  return referenceVectorsDir() / ("crown-" + caseName.substr(0, dash) + ".obj");
-}
+std::filesystem::path referenceCrownFile(const std::string& caseName);
 
 // Loads a case by its folder name, with its crown.
-inline ReferenceCase loadReferenceCase(const std::string& caseName) {
-  ReferenceCase c;
-  c.name = caseName;
-  const auto paramsFile = referenceCaseDir(caseName) / "params.json";
-  applyParameters(readJsonFile(paramsFile), c.instance, paramsFile.string());
-  loadObjCrown(referenceCrownFile(caseName), *c.mesh);
-  return c;
-}
+ReferenceCase loadReferenceCase(const std::string& caseName);
 
 // The number of usable background polygons (FACE, three or more points), as
 // the build counts them: through the mesh-edit operation's scan.
-inline int usablePolygonCount(FakeMesh& mesh) {
-  int count = 0;
-  GCMeshEditOp* op = mesh.op();
-  op->polygonScan(
-      op->state,
-      [](void* data, const GCPolygonInfo* info) {
-        if (info->type == GC_TYPE_FACE && info->pointCount >= 3) ++*static_cast<int*>(data);
-        return 0;
-      },
-      &count, GC_LAYER_BACKGROUND);
-  return count;
-}
+int usablePolygonCount(FakeMesh& mesh);
 
 // The names of all reference cases (the folders holding a params.json), sorted.
-inline std::vector<std::string> referenceCaseNames() {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(referenceVectorsDir())) {
-    if (entry.is_directory() && std::filesystem::exists(entry.path() / "params.json")) {
-      names.push_back(entry.path().filename().string());
-    }
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
+std::vector<std::string> referenceCaseNames();
 
 }  // namespace gc::testing

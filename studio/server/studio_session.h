@@ -9,12 +9,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "cli/studio_progress.h"
 #include "modeler/host.h"
 #include "modeler/module_loader.h"
 #include "modeler/preset_store.h"
 #include "modeler/tool_session.h"
 #include "module/host/plugin_interface.h"
+#include "studio/server/studio_progress.h"
 
 namespace gc::cli {
 

@@ -1,4 +1,4 @@
-#include "cli/studio_panel.h"
+#include "studio/server/studio_panel.h"
 
 #include <algorithm>
 #include <set>

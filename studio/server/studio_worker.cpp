@@ -1,4 +1,4 @@
-#include "cli/studio_worker.h"
+#include "studio/server/studio_worker.h"
 
 namespace gc::cli {
 

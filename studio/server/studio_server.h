@@ -4,8 +4,8 @@
 #include <memory>
 #include <ostream>
 
-#include "cli/studio_session.h"
 #include "module/host/plugin_interface.h"
+#include "studio/server/studio_session.h"
 
 namespace gc::cli {
 

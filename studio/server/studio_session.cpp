@@ -1,19 +1,20 @@
-#include "cli/studio_session.h"
+#include "studio/server/studio_session.h"
 
 #include <chrono>
 #include <fstream>
 #include <sstream>
 
 #include "cli/parameter_table.h"
-#include "cli/preset_command.h"
 #include "cli/parameter_value.h"
-#include "cli/studio_panel.h"
-#include "cli/studio_scene.h"
+#include "cli/preset_command.h"
+#include "cli/take_up_module.h"
 #include "modeler/crown_reader.h"
 #include "modeler/gltf_writer.h"
 #include "modeler/lwo2_writer.h"
 #include "modeler/modeler_error.h"
 #include "modeler/obj_writer.h"
+#include "studio/server/studio_panel.h"
+#include "studio/server/studio_scene.h"
 
 namespace gc::cli {
 
@@ -21,15 +22,6 @@ namespace {
 
 using modeler::ControlId;
 using modeler::ModelerError;
-
-constexpr ControlId kRefreshControl = 32800;
-constexpr int kResetEvent = 1;
-
-modeler::LoadedModule takeUpModule(const StudioSessionOptions& options, const GCModuleDescriptor* builtIn) {
-  if (!options.modulePath.empty()) return modeler::LoadedModule::open(options.modulePath);
-  if (!builtIn) throw ModelerError("no module to load (give --module FILE.p)");
-  return modeler::LoadedModule::attach(builtIn, "the built-in module");
-}
 
 [[noreturn]] void refuse(const std::string& message) { throw StudioRequestError(400, message); }
 
@@ -85,7 +77,7 @@ const char* kindText(modeler::InfoMessage::Kind kind) {
 
 StudioSession::StudioSession(const StudioSessionOptions& options, const GCModuleDescriptor* builtIn,
                              std::ostream& messages, StudioProgress& progress)
-    : progress_(progress), module_(takeUpModule(options, builtIn)), store_(presetsFolder(options.presetsFolder)) {
+    : progress_(progress), module_(takeUpModule(options.modulePath, builtIn)), store_(presetsFolder(options.presetsFolder)) {
   std::vector<modeler::BackgroundLayer> layers;
   for (const std::string& crown : options.crowns) layers.push_back(modeler::readCrown(crown));
   host_ = std::make_unique<modeler::Host>(modeler::HostOutput{&messages, &progress.stream(), true});
@@ -147,13 +139,14 @@ void StudioSession::edit(const nlohmann::json& request) {
 }
 
 void StudioSession::rebuild() {
-  const std::optional<modeler::PanelNumber> mode = tool_->value(kRefreshControl);
-  tool_->set(kRefreshControl, mode ? *mode : modeler::PanelNumber(std::int32_t{0}));
+  const ControlId refresh = parameterNamed("refreshMode").controlId;
+  const std::optional<modeler::PanelNumber> mode = tool_->value(refresh);
+  tool_->set(refresh, mode ? *mode : modeler::PanelNumber(std::int32_t{0}));
   poll();
 }
 
 void StudioSession::reset() {
-  if (tool_->tool().event) tool_->tool().event(tool_->tool().instance, kResetEvent);
+  if (tool_->tool().event) tool_->tool().event(tool_->tool().instance, GC_EVENT_RESET);
   poll();
 }
 

@@ -14,7 +14,7 @@ struct StaticFile {
 };
 
 // The studio's static files: a fixed list of URL paths, each naming one file
-// of the page's folder (studio/ of the source tree, with three.js from its
+// of the page's folder (the files of studio/, with three.js from its
 // node_modules). Nothing outside the list is served, so no URL can reach
 // another file, whatever dots or escapes it holds.
 class StaticFiles {
@@ -34,7 +34,10 @@ class StaticFiles {
   std::filesystem::path folder_;
 };
 
-// The page's folder of this build, studio/ in the source tree.
-std::filesystem::path defaultStudioFolder();
+// The page's folder of the running program: share/grovecraft/studio beside
+// the folder that holds the program (bin/ when installed; the build tree
+// links it to the sources). Throws modeler::ModelerError when the program's
+// own path cannot be read.
+std::filesystem::path studioPageFolder();
 
 }  // namespace gc::cli

@@ -1,4 +1,4 @@
-#include "cli/studio_command.h"
+#include "studio/server/studio_command.h"
 
 #include <pthread.h>
 #include <signal.h>
@@ -6,9 +6,9 @@
 #include <thread>
 
 #include "cli/grow_command.h"
-#include "cli/studio_server.h"
-#include "cli/studio_static_files.h"
 #include "modeler/modeler_error.h"
+#include "studio/server/studio_server.h"
+#include "studio/server/studio_static_files.h"
 
 namespace gc::cli {
 
@@ -32,9 +32,7 @@ int runStudio(const StudioOptions& options, const GCModuleDescriptor* builtIn, s
   const sigset_t signals = blockStopSignals();
   try {
     StudioSessionOptions session{options.crowns, options.modulePath, options.presetsFolder};
-    const std::filesystem::path folder =
-        options.staticFolder.empty() ? defaultStudioFolder() : std::filesystem::path(options.staticFolder);
-    StudioServer server(session, builtIn, folder, err);
+    StudioServer server(session, builtIn, studioPageFolder(), err);
     const int port = server.bind(options.port);
     out << "Grovecraft Studio: http://127.0.0.1:" << port << "/" << std::endl;
 

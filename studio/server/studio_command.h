@@ -14,7 +14,6 @@ struct StudioOptions {
   int port = 8642;                  // on 127.0.0.1; 0 picks a free port
   std::string presetsFolder;        // empty for the default folder
   std::string modulePath;           // a .p to load instead of the built-in module
-  std::string staticFolder;         // the page's files; empty for this build's studio/
 };
 
 // Runs the studio: takes up the tool of the module (modulePath, else

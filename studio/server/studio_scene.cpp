@@ -1,4 +1,4 @@
-#include "cli/studio_scene.h"
+#include "studio/server/studio_scene.h"
 
 #include <charconv>
 #include <set>

@@ -1,4 +1,4 @@
-#include "cli/studio_static_files.h"
+#include "studio/server/studio_static_files.h"
 
 #include <array>
 
@@ -51,6 +51,11 @@ void StaticFiles::check() const {
   }
 }
 
-std::filesystem::path defaultStudioFolder() { return GROVECRAFT_STUDIO_DIR; }
+std::filesystem::path studioPageFolder() {
+  std::error_code error;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) throw modeler::ModelerError("the studio's page cannot be found: /proc/self/exe: " + error.message());
+  return program.parent_path().parent_path() / "share" / "grovecraft" / "studio";
+}
 
 }  // namespace gc::cli

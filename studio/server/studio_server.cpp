@@ -1,13 +1,13 @@
-#include "cli/studio_server.h"
+#include "studio/server/studio_server.h"
 
 #include <httplib.h>
 
 #include <fstream>
 #include <sstream>
 
-#include "cli/studio_static_files.h"
-#include "cli/studio_worker.h"
 #include "modeler/modeler_error.h"
+#include "studio/server/studio_static_files.h"
+#include "studio/server/studio_worker.h"
 
 namespace gc::cli {
 
