@@ -65,7 +65,7 @@ TEST_F(TubeOutputTest, TheTrunksLowestRingFacesTheJunctionsQuadrants) {
     foreground.points.clear();
     const Vec3 base{0.3, 0.0, -0.2};
     auto trunk = chainOf({{base, 10.0}, {base + direction, 5.0}}, direction, true);
-    const auto ring = writeTreeTubes(context, mesh, *trunk, false, TubeScale{});
+    const auto ring = writeTreeTubes(context, tubeSettings(context), mesh, *trunk, false, TreeFoot::Open);
     ASSERT_TRUE(ring.has_value());
     const double turn = rootSystemTurn(ring->frame);
     // Corner 2 towards +x −z, 3 towards −x −z, 0 towards −x +z, 1 towards +x +z.
@@ -138,7 +138,9 @@ TEST_F(TubeOutputTest, WithoutATrunkThereAreNoRootsAndNoDraws) {
   writeTubeOutput(context, mesh, false, kDefaultToolInstance);
   EXPECT_EQ(generator.state(), state);
   EXPECT_EQ(count("GC_root"), 0);
-  EXPECT_EQ(count("GC_trunk"), 4);
+  // One ring step, the tip's cap and the closed foot: the foot of a tree
+  // without roots is never left open.
+  EXPECT_EQ(count("GC_trunk"), 4 + 4 + 4);
   EXPECT_FALSE(context.roots);
 }
 

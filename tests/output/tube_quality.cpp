@@ -218,15 +218,27 @@ TubeDefects measureTubeDefects(const FakeMesh& mesh) {
     }
   }
 
-  // Joints: a chain's first ring against the nearest centre line of another chain.
+  // Joints: a side chain's first ring against the nearest centre line of a
+  // chain one level up ("GC_density" holds each ring's chain depth, 0 for a
+  // tree's main chain, whose first ring is the tree's foot).
+  std::map<int, float> depthOf;
+  for (const auto& m : mesh.maps) {
+    if (m.name == "GC_density" && m.polygon < 0) depthOf[m.point] = m.values[0];
+  }
+  std::vector<float> chainDepth(chainStart.size());
   for (std::size_t chain = 0; chain < chainStart.size(); ++chain) {
+    chainDepth[chain] = depthOf[steps[static_cast<std::size_t>(chainStart[chain])].from[0]];
+  }
+  for (std::size_t chain = 0; chain < chainStart.size(); ++chain) {
+    if (chainDepth[chain] < 1.0f) continue;
     const Ring& first = steps[static_cast<std::size_t>(chainStart[chain])].from;
     const RingShape& base = shapes[first[0]];
     double best = std::numeric_limits<double>::infinity();
     const RingShape* host = nullptr;
     double hostRadius = 0.0;
+    Vec3 hostAxisPoint;
     for (std::size_t i = 0; i < steps.size(); ++i) {
-      if (chainOf[i] == static_cast<int>(chain)) continue;
+      if (chainDepth[static_cast<std::size_t>(chainOf[i])] != chainDepth[chain] - 1.0f) continue;
       const RingShape& a = shapes[steps[i].from[0]];
       const RingShape& b = shapes[steps[i].to[0]];
       const auto [gap, t] = segmentDistance(base.centre, a.centre, b.centre);
@@ -234,17 +246,19 @@ TubeDefects measureTubeDefects(const FakeMesh& mesh) {
         best = gap;
         host = t < 0.5 ? &a : &b;
         hostRadius = a.radius + (b.radius - a.radius) * t;
+        hostAxisPoint = a.centre + (b.centre - a.centre) * t;
       }
     }
-    if (host == nullptr || best > 1.5 * hostRadius + 1e-12) continue;
+    if (host == nullptr) continue;
     ++d.joints;
     const double ratio = hostRadius > 0.0 ? base.radius / hostRadius : std::numeric_limits<double>::infinity();
     d.worstJointRatio = std::max(d.worstJointRatio, ratio);
     if (base.radius > hostRadius * (1.0 + 1e-9) + 1e-12) ++d.oversizedJoints;
     for (int point : first) {
-      const Vec3 offset = at(mesh, point) - host->centre;
+      // Across the host's square, measured from its axis where the chain leaves it.
+      const Vec3 offset = at(mesh, point) - hostAxisPoint;
       const double outside = std::max(std::abs(dot(offset, host->sideY)), std::abs(dot(offset, host->sideZ))) -
-                             host->radius;
+                             hostRadius;
       d.worstStickOut = std::max(d.worstStickOut, outside);
     }
   }

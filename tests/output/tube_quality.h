@@ -6,10 +6,10 @@
 // The tube rings are recovered from the ring-quad steps: four consecutive
 // four-point polygons on "GC_trunk" or "GC_twig" of the form [p_i, p_j, c_j,
 // c_i] (j = i + 1, 0 after 3) join ring p to ring c. A chain is a run of such
-// steps; a chain whose first ring lies on another chain's centre line, within
-// one and a half of its radius, is a side chain joined there, any other first
-// ring is a tree's foot. Root tubes and the junction band are not tubes of
-// this kind and are left out.
+// steps. "GC_density" gives each ring its chain's depth: a chain of depth 0
+// starts at a tree's foot, any other is a side chain, joined to the nearest
+// centre line of a chain one level up. Root tubes and the junction band are
+// not tubes of this kind and are left out.
 
 #include <string>
 
@@ -27,7 +27,7 @@ struct TubeDefects {
   int joints = 0;           // side chains joined to a host
   int oversizedJoints = 0;  // joints whose first ring is larger than the host's radius there
   double worstJointRatio = 0.0;  // largest first-ring radius over host radius
-  double worstStickOut = 0.0;    // farthest a side chain's first-ring corner lies outside the host's square (metres)
+  double worstStickOut = 0.0;    // farthest a first-ring corner lies outside the host's square where it leaves (metres)
   int wideUSpans = 0;            // tube polygons whose "GC_branch" u values span more than 0.5
 };
 
