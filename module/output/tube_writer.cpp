@@ -118,7 +118,10 @@ class TreeTubeWriter {
       written[k] = writeRing(*nodes[i], centres[i], frames[k], radii[i], along[i], chain.depth);
       const double v = vAt(along[i]);
       if (k == 0) {
-        if (closeFoot) writeCap(written[k], *nodes[i], centres[i], -rings[k].tangent, radii[i], along[i], chain.depth, CapSide::Foot);
+        if (closeFoot) {
+          writeCap(written[k], *nodes[i], centres[i], -rings[k].tangent, radii[i], along[i], chain.depth,
+                   CapSide::Foot);
+        }
       } else {
         writeRingQuads(mesh_, written[k - 1], written[k], surfaceOf(*nodes[i]), subdivide_, v,
                        vAt(along[rings[k - 1].node]));

@@ -14,6 +14,7 @@
 #include "growth/background_capture.h"
 #include "growth/growth_driver.h"
 #include "output/output_step.h"
+#include "output/sample_build.h"
 #include "output/tube_fixtures.h"
 #include "output/tube_writer.h"
 #include "support/reference_case.h"
@@ -160,18 +161,7 @@ class SampleBuildTest : public ::testing::TestWithParam<BuildCase> {
   }
 
   static std::unique_ptr<FakeMesh> build(const BuildCase& c, std::int32_t renderType) {
-    auto crown = std::make_unique<FakeMesh>();
-    loadObjCrown(std::filesystem::path(GC_SOURCE_DIR) / "samples" / c.crown, *crown);
-    ToolInstance instance = kDefaultToolInstance;
-    applyParameters(c.params, instance, c.name);
-    instance.renderType = renderType;
-    host::MeshEdit mesh(crown->op());
-    instance.sourcePolygonCount = usablePolygonCount(*crown);
-    capturePolygons(instance.sourcePolygonCount, mesh);
-    RandomSource generator(1u);
-    EXPECT_EQ(grow(instance, nullptr, 0, generator), 0);
-    EXPECT_EQ(runOutputStep(mesh, instance, generator), 0);
-    return crown;
+    return buildSample(c.crown, c.params, renderType, c.name);
   }
 };
 

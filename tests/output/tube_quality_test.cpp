@@ -103,7 +103,9 @@ const FaultCase kFaultCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Faults, TubeFaultTest, ::testing::ValuesIn(kFaultCases),
-                         [](const ::testing::TestParamInfo<FaultCase>& param) { return std::string(param.param.name); });
+                         [](const ::testing::TestParamInfo<FaultCase>& param) {
+                           return std::string(param.param.name);
+                         });
 
 TEST_F(TubeFaultTest, JointsAndTextureSpansAreMeasured) {
   // A host up the y axis and a side chain twice as wide leaving its middle.
