@@ -236,6 +236,18 @@ TEST_F(TubeWriterTest, RingsAreCarriedWithoutTwistOnTheBisectorPlanes) {
                                        pointAt(foreground, ring + 1) - pointAt(foreground, ring + 3)));
     EXPECT_NEAR(std::abs(axis.x * bisector.x + axis.y * bisector.y + axis.z * bisector.z), 1.0, 1e-12);
   }
+  // Corner 0 turns no further than the ring's axis does.
+  for (std::size_t k = 1; k < nodes.size(); ++k) {
+    SCOPED_TRACE(k);
+    const int before = static_cast<int>(4 * (k - 1)), after = static_cast<int>(4 * k);
+    const auto axisOf = [&](int ring) {
+      return cross(pointAt(foreground, ring) - pointAt(foreground, ring + 2),
+                   pointAt(foreground, ring + 1) - pointAt(foreground, ring + 3));
+    };
+    EXPECT_LE(angleBetween(pointAt(foreground, before) - ringCentre(before),
+                           pointAt(foreground, after) - ringCentre(after)),
+              angleBetween(axisOf(before), axisOf(after)) + 1e-9);
+  }
   const TubeDefects d = measureTubeDefects(foreground);
   EXPECT_EQ(d.twistedRings, 0);
   EXPECT_EQ(d.crossingRings, 0);
