@@ -7,20 +7,15 @@
 
 namespace gc {
 
-namespace {
-
-// The COLR tag of a tube polygon on surface, or null for none.
-const char* colourTag(const char* surface) {
+const char* tubeColourTag(const char* surface) {
   if (std::strcmp(surface, kTwigSurface) == 0) return "Blue";
   if (std::strcmp(surface, kTrunkSurface) == 0) return "Brown";
   return nullptr;
 }
 
-}  // namespace
-
 void writeRingQuads(host::MeshEdit& mesh, const TubeRing& previousRing, const TubeRing& currentRing,
                     const char* surface, bool subdivide, double vCurrent, double vPrevious) {
-  const char* tag = colourTag(surface);
+  const char* tag = tubeColourTag(surface);
   GCPolygonID polygon = nullptr;
   for (int i = 0; i < 4; ++i) {
     const int j = i == 3 ? 0 : i + 1;

@@ -10,6 +10,10 @@ inline constexpr const char* kRootSurface = "GC_root";    // root tubes
 inline constexpr const char* kTrunkSurface = "GC_trunk";  // trunks, branches and the junction with the roots
 inline constexpr const char* kTwigSurface = "GC_twig";    // twig tubes
 
+// The COLR tag of a tube polygon on surface: "Blue" on "GC_twig", "Brown" on
+// "GC_trunk", null (no tag) on any other surface.
+const char* tubeColourTag(const char* surface);
+
 // Joins two rings of a tube with four polygons on surface.
 //
 // For corner i = 0 … 3 and j = i + 1 (0 after 3): one polygon of

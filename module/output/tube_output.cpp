@@ -21,18 +21,6 @@ const SkeletonNode* rootCarryingTrunk(const OutputContext& context) {
   return nullptr;
 }
 
-TubeScale tubeScale(const OutputContext& context) {
-  TubeScale scale;
-  scale.referenceLength = context.referenceLength;
-  if (context.referenceLength != 0.0) {
-    scale.vBase = context.trunkBaseFactor * context.trunkThickness / context.referenceLength;
-  }
-  for (const TreeEntry* entry = context.trees.get(); entry != nullptr; entry = entry->next.get()) {
-    if (entry->root) scale.thickReference = std::max(scale.thickReference, tubeRadius(context, *entry->root));
-  }
-  return scale;
-}
-
 }  // namespace
 
 double rootSystemTurn(const SegmentFrame& trunkBaseFrame) {
@@ -49,11 +37,12 @@ void writeTubeOutput(OutputContext& context, host::MeshEdit& mesh, bool subdivid
     buildRoots(context, context.numberOfRoots, trunk->thickness);
   }
 
-  const TubeScale scale = tubeScale(context);
+  const TubeSettings settings = tubeSettings(context);
   std::optional<TubeBase> trunkBase;
   for (const TreeEntry* entry = context.trees.get(); entry != nullptr; entry = entry->next.get()) {
     if (!entry->root) continue;
-    std::optional<TubeBase> base = writeTreeTubes(context, mesh, *entry->root, subdivide, scale);
+    const TreeFoot foot = entry->root.get() == trunk ? TreeFoot::Open : TreeFoot::Closed;
+    std::optional<TubeBase> base = writeTreeTubes(context, settings, mesh, *entry->root, subdivide, foot);
     if (entry->root.get() == trunk) trunkBase = base;
   }
 

@@ -13,8 +13,9 @@ namespace gc {
 // (the lowest trunk base); without such a tree there are no roots. Order:
 // buildRoots (numberOfRoots, at least kMinimumRootCount, and that trunk
 // root's thickness), then every tree's tubes in list order, then the root
-// system under the carrying trunk's lowest ring. The context's
-// referenceLength must be set before the call.
+// system under the carrying trunk's lowest ring, which stays open for the
+// junction; every other tree's foot is closed. The context's referenceLength
+// must be set before the call.
 void writeTubeOutput(OutputContext& context, host::MeshEdit& mesh, bool subdivide);
 
 // The turn of the root system about the vertical axis that brings its −x

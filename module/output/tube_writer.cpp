@@ -2,29 +2,38 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
+#include <limits>
 #include <vector>
 
+#include "output/parallel_transport.h"
 #include "output/point_maps.h"
+#include "output/ring_centreline.h"
 #include "output/ring_quads.h"
 #include "output/square_ring.h"
+#include "output/tube_cap.h"
+#include "output/tube_radius.h"
 
 namespace gc {
 
 namespace {
 
-// A chain waiting to be written, with what it takes over from its host node.
+constexpr double kSqrt2 = 1.4142135623730951;
+
+// A chain waiting to be written, with what it takes over from its host.
 struct PendingChain {
   const SkeletonNode* first = nullptr;
   SegmentFrame hostFrame;
-  Vec3 hostPosition;
+  Vec3 hostPosition;  // the host node's position, where the length along the tree continues
+  Vec3 hostCentre;    // the point of the host's tube axis where the chain leaves it
   double hostLength = 0.0;
+  double radiusCap = std::numeric_limits<double>::infinity();
   int depth = 0;
 };
 
-// The frame of a node's ring from the frame before it. The axes are kept
-// unit length so that long chains cannot shrink them to zero; a zero segment
-// keeps the previous direction, and a segment along the previous axisZ the
-// previous axisY, so the ring never loses its orientation.
+// The frame of a tree's lowest ring. The axes are kept unit length; a zero
+// segment keeps the previous direction, and a segment along the previous
+// axisZ the previous axisY, so the ring never loses its orientation.
 SegmentFrame ringFrame(const SegmentFrame& previous, const Vec3& segment) {
   SegmentFrame frame;
   frame.axisX = normalized(segment);
@@ -41,83 +50,149 @@ double ratio(double a, double b) { return b != 0.0 ? a / b : 0.0; }
 
 class TreeTubeWriter {
  public:
-  TreeTubeWriter(const OutputContext& context, host::MeshEdit& mesh, bool subdivide, const TubeScale& scale)
-      : context_(context), mesh_(mesh), subdivide_(subdivide), scale_(scale) {}
+  TreeTubeWriter(const OutputContext& context, const TubeSettings& settings, host::MeshEdit& mesh, bool subdivide,
+                 const SkeletonNode& root)
+      : context_(context), settings_(settings), mesh_(mesh), subdivide_(subdivide), root_(root),
+        radii_(pipeRadii(settings, root)) {}
 
-  std::optional<TubeBase> write(const SkeletonNode& root) {
-    std::vector<PendingChain> pending{{&root, treeBaseFrame(), root.position, 0.0, 0}};
-    std::optional<TubeBase> base;
+  std::optional<TubeBase> write(TreeFoot foot) {
+    const SegmentFrame base = ringFrame(treeBaseFrame(), root_.segment);
+    std::vector<PendingChain> pending{{&root_, base, root_.position, root_.position, 0.0,
+                                       std::numeric_limits<double>::infinity(), 0}};
+    std::optional<TubeBase> lowest;
     while (!pending.empty()) {
       const PendingChain chain = pending.back();
       pending.pop_back();
-      std::optional<TubeBase> first = writeChain(chain, pending);
-      if (chain.first == &root) base = first;
+      std::optional<TubeBase> first = writeChain(chain, pending, foot);
+      if (chain.first == &root_) lowest = first;
     }
-    return base;
+    return lowest;
   }
 
  private:
   // Writes one chain and queues its side chains so that they come next, in
-  // base-to-tip order. Returns the chain's first ring.
-  std::optional<TubeBase> writeChain(const PendingChain& chain, std::vector<PendingChain>& pending) {
-    const bool hasTube = chain.first->left != nullptr;
-    std::vector<PendingChain> sides;
-    std::optional<TubeBase> first;
-    TubeRing previous{};
-    double vPrevious = 0.0;
-    SegmentFrame frame = chain.hostFrame;
+  // base-to-tip order. Returns the chain's first ring and its frame.
+  //
+  // A tree's open foot keeps the frame it was given, for the junction with
+  // the roots; a closed one, like a side chain's first ring, is carried onto
+  // its first segment.
+  std::optional<TubeBase> writeChain(const PendingChain& chain, std::vector<PendingChain>& pending, TreeFoot foot) {
+    const bool treeRoot = chain.first == &root_;
+    const bool fixedFirst = treeRoot && foot == TreeFoot::Open;
+    const bool closeFoot = treeRoot && foot == TreeFoot::Closed;
+    std::vector<const SkeletonNode*> nodes;
+    std::vector<double> along;
+    std::vector<Vec3> centres;
+    std::vector<double> radii;
     Vec3 position = chain.hostPosition;
-    double along = chain.hostLength;
+    double length = chain.hostLength;
+    double radius = chain.radiusCap;
     for (const SkeletonNode* node = chain.first; node != nullptr; node = node->left.get()) {
-      along += distance(position, node->position);
+      length += distance(position, node->position);
       position = node->position;
-      frame = ringFrame(frame, node->segment);
-      if (hasTube) {
-        const double v = scale_.vBase + ratio(along, scale_.referenceLength);
-        const TubeRing ring = writeRing(*node, frame, along, v, chain.depth);
-        if (first) {
-          writeRingQuads(mesh_, previous, ring, node->isTwig ? kTwigSurface : kTrunkSurface, subdivide_, v,
-                         vPrevious);
-        } else {
-          first = TubeBase{ring, frame};
+      radius = std::min(radius, radii_.at(node));
+      nodes.push_back(node);
+      along.push_back(length);
+      centres.push_back(nodes.size() == 1 ? chain.hostCentre : node->position);
+      radii.push_back(radius);
+    }
+    if (nodes.size() < 2) {
+      // No tube: side chains leave from the node itself.
+      for (const SkeletonNode* node : nodes) {
+        if (node->right) {
+          pending.push_back({node->right.get(), chain.hostFrame, node->position, chain.hostCentre, along[0],
+                             radius / kSqrt2, chain.depth + 1});
         }
-        previous = ring;
-        vPrevious = v;
       }
-      if (node->right) sides.push_back({node->right.get(), frame, position, along, chain.depth + 1});
+      return std::nullopt;
+    }
+
+    const std::vector<CentrelineRing> rings =
+        ringCentreline(centres, radii, fixedFirst ? chain.hostFrame.axisX : Vec3{});
+    std::vector<SegmentFrame> frames(rings.size());
+    std::vector<TubeRing> written(rings.size());
+    for (std::size_t k = 0; k < rings.size(); ++k) {
+      const std::size_t i = rings[k].node;
+      frames[k] = k == 0 ? (fixedFirst ? chain.hostFrame : transportFrame(chain.hostFrame, rings[k].tangent))
+                         : transportFrame(frames[k - 1], rings[k].tangent);
+      written[k] = writeRing(*nodes[i], centres[i], frames[k], radii[i], along[i], chain.depth);
+      const double v = vAt(along[i]);
+      if (k == 0) {
+        if (closeFoot) {
+          writeCap(written[k], *nodes[i], centres[i], -rings[k].tangent, radii[i], along[i], chain.depth,
+                   CapSide::Foot);
+        }
+      } else {
+        writeRingQuads(mesh_, written[k - 1], written[k], surfaceOf(*nodes[i]), subdivide_, v,
+                       vAt(along[rings[k - 1].node]));
+      }
+    }
+    const std::size_t tip = rings.back().node;
+    writeCap(written.back(), *nodes[tip], centres[tip], rings.back().tangent, radii[tip], along[tip], chain.depth,
+             CapSide::Tip);
+
+    // Side chains, each leaving from the host's axis between the rings around its node.
+    std::vector<PendingChain> sides;
+    std::size_t k = 0;
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+      while (k + 1 < rings.size() && rings[k + 1].node <= i) ++k;
+      if (!nodes[i]->right) continue;
+      Vec3 centre = centres[i];
+      double hostRadius = radii[i];
+      if (rings[k].node != i) {
+        const std::size_t a = rings[k].node, b = rings[k + 1].node;
+        const double t = ratio(along[i] - along[a], along[b] - along[a]);
+        centre = centres[a] + (centres[b] - centres[a]) * t;
+        hostRadius = std::min(radii[a], radii[b]);
+      }
+      sides.push_back({nodes[i]->right.get(), frames[k], nodes[i]->position, centre, along[i], hostRadius / kSqrt2,
+                       chain.depth + 1});
     }
     pending.insert(pending.end(), sides.rbegin(), sides.rend());
-    return first;
+    return TubeBase{written.front(), frames.front()};
   }
 
-  TubeRing writeRing(const SkeletonNode& node, const SegmentFrame& frame, double along, double v, int depth) {
-    const double r = tubeRadius(context_, node);
+  double vAt(double along) const { return settings_.vBase + ratio(along, settings_.referenceLength); }
+
+  static const char* surfaceOf(const SkeletonNode& node) { return node.isTwig ? kTwigSurface : kTrunkSurface; }
+
+  TubeRing writeRing(const SkeletonNode& node, const Vec3& centre, const SegmentFrame& frame, double r, double along,
+                     int depth) {
     std::array<Vec3, 4> corners;
     makeSquareRing(corners, r, r, 0.0, 0.0);
-    frame.toWorld(corners.data(), 4, node.position);
-    const float range = static_cast<float>(std::clamp(ratio(along, scale_.referenceLength), 0.0, 1.0));
-    const float thick = static_cast<float>(std::clamp(ratio(r, scale_.thickReference), 0.0, 1.0));
+    const float thick = static_cast<float>(std::clamp(ratio(r, settings_.thickReference), 0.0, 1.0));
     TubeRing ring;
     for (int k = 0; k < 4; ++k) {
-      ring[k] = mesh_.addPoint(corners[k]);
-      writePointMaps(context_, mesh_, ring[k], range, thick, static_cast<float>(k * 0.25), static_cast<float>(v),
-                     frame.axisX, depth, node.stepIndex);
+      const Vec3 corner = (centre + frame.axisY * corners[k].y) + frame.axisZ * corners[k].z;
+      ring[k] = mesh_.addPoint(corner);
+      writeMaps(ring[k], along, thick, static_cast<float>(k * 0.25), frame.axisX, depth, node.stepIndex);
     }
     return ring;
   }
 
+  // A pyramid as high as the ring's radius, its apex on the axis beyond the ring.
+  void writeCap(const TubeRing& ring, const SkeletonNode& node, const Vec3& centre, const Vec3& outward, double r,
+                double along, int depth, CapSide side) {
+    const GCPointID apex = mesh_.addPoint(centre + outward * r);
+    const Vec3 growth = side == CapSide::Tip ? outward : -outward;
+    writeMaps(apex, along, 0.0f, 0.125f, growth, depth, node.stepIndex);
+    writeTubeCap(mesh_, ring, apex, side, surfaceOf(node), subdivide_, vAt(along));
+  }
+
+  void writeMaps(GCPointID point, double along, float thick, float u, const Vec3& growth, int depth, int stepIndex) {
+    const float range = static_cast<float>(std::clamp(ratio(along, settings_.referenceLength), 0.0, 1.0));
+    writePointMaps(context_, mesh_, point, range, thick, u, static_cast<float>(vAt(along)), growth, depth, stepIndex);
+  }
+
   const OutputContext& context_;
+  const TubeSettings& settings_;
   host::MeshEdit& mesh_;
   bool subdivide_;
-  const TubeScale& scale_;
+  const SkeletonNode& root_;
+  TubeRadii radii_;
 };
 
 }  // namespace
-
-double tubeRadius(const OutputContext& context, const SkeletonNode& node) {
-  const double scale = node.isTrunk ? context.trunkThickness : context.branchThickness;
-  return node.thickness * scale + context.tipsThickness;
-}
 
 SegmentFrame treeBaseFrame() {
   SegmentFrame frame;
@@ -128,9 +203,9 @@ SegmentFrame treeBaseFrame() {
   return frame;
 }
 
-std::optional<TubeBase> writeTreeTubes(const OutputContext& context, host::MeshEdit& mesh, const SkeletonNode& root,
-                                       bool subdivide, const TubeScale& scale) {
-  return TreeTubeWriter(context, mesh, subdivide, scale).write(root);
+std::optional<TubeBase> writeTreeTubes(const OutputContext& context, const TubeSettings& settings,
+                                       host::MeshEdit& mesh, const SkeletonNode& root, bool subdivide, TreeFoot foot) {
+  return TreeTubeWriter(context, settings, mesh, subdivide, root).write(foot);
 }
 
 }  // namespace gc

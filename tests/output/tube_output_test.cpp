@@ -14,6 +14,7 @@
 #include "growth/background_capture.h"
 #include "growth/growth_driver.h"
 #include "output/output_step.h"
+#include "output/sample_build.h"
 #include "output/tube_fixtures.h"
 #include "output/tube_writer.h"
 #include "support/reference_case.h"
@@ -65,7 +66,7 @@ TEST_F(TubeOutputTest, TheTrunksLowestRingFacesTheJunctionsQuadrants) {
     foreground.points.clear();
     const Vec3 base{0.3, 0.0, -0.2};
     auto trunk = chainOf({{base, 10.0}, {base + direction, 5.0}}, direction, true);
-    const auto ring = writeTreeTubes(context, mesh, *trunk, false, TubeScale{});
+    const auto ring = writeTreeTubes(context, tubeSettings(context), mesh, *trunk, false, TreeFoot::Open);
     ASSERT_TRUE(ring.has_value());
     const double turn = rootSystemTurn(ring->frame);
     // Corner 2 towards +x −z, 3 towards −x −z, 0 towards −x +z, 1 towards +x +z.
@@ -138,7 +139,9 @@ TEST_F(TubeOutputTest, WithoutATrunkThereAreNoRootsAndNoDraws) {
   writeTubeOutput(context, mesh, false);
   EXPECT_EQ(generator.state(), state);
   EXPECT_EQ(count("GC_root"), 0);
-  EXPECT_EQ(count("GC_trunk"), 4);
+  // One ring step, the tip's cap and the closed foot: the foot of a tree
+  // without roots is never left open.
+  EXPECT_EQ(count("GC_trunk"), 4 + 4 + 4);
   EXPECT_FALSE(context.roots);
 }
 
@@ -153,19 +156,7 @@ struct BuildCase {
 class SampleBuildTest : public ::testing::TestWithParam<BuildCase> {
  protected:
   static std::unique_ptr<FakeMesh> build(const BuildCase& c, std::int32_t renderType) {
-    auto crown = std::make_unique<FakeMesh>();
-    loadObjCrown(std::filesystem::path(GC_SOURCE_DIR) / "samples" / c.crown, *crown);
-    ToolInstance instance = kDefaultToolInstance;
-    applyParameters(c.params, instance, c.name);
-    instance.renderType = renderType;
-    host::MeshEdit mesh(crown->op());
-    instance.sourcePolygonCount = usablePolygonCount(*crown);
-    LastGrowth last;
-    capturePolygons(last.polygons, instance.sourcePolygonCount, mesh);
-    RandomSource generator(1u);
-    EXPECT_EQ(grow(last, growthSettings(instance), growthRecordFields(instance), {generator}), 0);
-    EXPECT_EQ(runOutputStep(mesh, last.branches, outputSettings(instance), generator), 0);
-    return crown;
+    return buildSample(c.crown, c.params, renderType, c.name);
   }
 };
 

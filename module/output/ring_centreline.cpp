@@ -1,0 +1,73 @@
+#include "output/ring_centreline.h"
+
+#include <cmath>
+
+namespace gc {
+
+namespace {
+
+double dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+constexpr double kSqrt2 = 1.4142135623730951;
+
+// True when the discs of two neighbouring rings (a before b) cross: each
+// must lie wholly ahead of the other's plane, seen along the travel.
+bool discsCross(const Vec3& ca, const Vec3& na, double ra, const Vec3& cb, const Vec3& nb, double rb) {
+  const Vec3 travel = cb - ca;
+  const double c = dot(na, nb);
+  const double sine = std::sqrt(std::max(0.0, 1.0 - c * c));
+  const double aheadOfA = dot(travel, na) - rb * kSqrt2 * sine;
+  const double behindB = dot(travel, nb) - ra * kSqrt2 * sine;
+  return !(aheadOfA > 0.0 && behindB > 0.0);
+}
+
+}  // namespace
+
+std::vector<CentrelineRing> ringCentreline(const std::vector<Vec3>& centres, const std::vector<double>& radii,
+                                           const Vec3& firstTangent) {
+  std::vector<CentrelineRing> rings;
+  if (centres.empty()) return rings;
+  std::vector<std::size_t> kept(centres.size());
+  for (std::size_t i = 0; i < kept.size(); ++i) kept[i] = i;
+
+  for (;;) {
+    // Tangents of the kept rings.
+    rings.assign(kept.size(), CentrelineRing{});
+    Vec3 previous = firstTangent;
+    for (std::size_t k = 0; k < kept.size(); ++k) {
+      const Vec3 in = k > 0 ? normalized(centres[kept[k]] - centres[kept[k - 1]]) : Vec3{};
+      const Vec3 out = k + 1 < kept.size() ? normalized(centres[kept[k + 1]] - centres[kept[k]]) : Vec3{};
+      Vec3 tangent = k == 0 && firstTangent != 0.0 ? firstTangent : normalized(in + out);
+      if (tangent == Vec3{}) tangent = in != 0.0 ? in : previous;
+      if (tangent == Vec3{}) tangent = Vec3{0.0, 1.0, 0.0};
+      rings[k] = {kept[k], tangent};
+      previous = tangent;
+    }
+    if (kept.size() <= 2) {
+      // Two rings that still cross: a last ring parallel to a fixed first
+      // one may clear it.
+      const std::size_t last = kept.back();
+      if (kept.size() == 2 && firstTangent != 0.0 &&
+          discsCross(centres[0], rings[0].tangent, radii[0], centres[last], rings[1].tangent, radii[last]) &&
+          !discsCross(centres[0], firstTangent, radii[0], centres[last], firstTangent, radii[last])) {
+        rings[1].tangent = firstTangent;
+      }
+      break;
+    }
+
+    // The first crossing pair gives up one inner ring: the later one unless
+    // it is the last.
+    std::size_t drop = 0;
+    for (std::size_t k = 0; k + 1 < kept.size() && drop == 0; ++k) {
+      const std::size_t a = kept[k], b = kept[k + 1];
+      if (discsCross(centres[a], rings[k].tangent, radii[a], centres[b], rings[k + 1].tangent, radii[b])) {
+        drop = k + 1 < kept.size() - 1 ? k + 1 : k;
+      }
+    }
+    if (drop == 0) break;
+    kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(drop));
+  }
+  return rings;
+}
+
+}  // namespace gc
