@@ -7,6 +7,7 @@
 
 #include "cli/grow_command.h"
 #include "cli/parameter_table.h"
+#include "grovecraft_version.h"
 #include "modeler/json_text.h"
 #include "modeler/modeler_error.h"
 #include "modeler/panel_layout.h"
@@ -20,7 +21,7 @@ using modeler::ModelerError;
 using modeler::PresetValue;
 
 constexpr std::string_view kToolTitle = "MasterHandler";
-constexpr std::string_view kToolSubtitle = "Grovecraft 1.5";
+constexpr std::string_view kToolSubtitle = "Grovecraft " GROVECRAFT_VERSION;
 constexpr std::string_view kAddPresetButton = "Add Preset";
 
 // How the tool's record writes a field's value.

@@ -1,5 +1,6 @@
 #include "panel/panel_buttons.h"
 
+#include "grovecraft_version.h"
 #include "host/callback_guard.h"
 #include "host/host_services.h"
 #include "panel/preset_shelf.h"
@@ -10,7 +11,7 @@ void showAbout(GCPanelID, int) {
   host::guarded([] {
     const GCMessageFuncs* messages = host::hostServices().messages;
     if (!messages) return;
-    messages->info("Grovecraft 1.5", "Grows a tree from the polygons in the background layer.");
+    messages->info("Grovecraft " GROVECRAFT_VERSION, "Grows a tree from the polygons in the background layer.");
   });
 }
 

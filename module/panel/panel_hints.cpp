@@ -3,6 +3,7 @@
 #include <iterator>
 #include <vector>
 
+#include "grovecraft_version.h"
 #include "panel/panel_buttons.h"
 #include "panel/panel_controls.h"
 #include "panel/tool_panel.h"
@@ -51,7 +52,7 @@ std::vector<GCPanelHint> buildHints() {
   auto add = [&h](std::initializer_list<GCPanelHint> words) { h.insert(h.end(), words); };
   auto divider = [&add](unsigned long after) { add({GC_HINT_DIVIDER_AFTER, word(after), 0}); };
 
-  add({GC_HINT_LABEL, 0, word("Vantor's Grovecraft 1.5"), 0});
+  add({GC_HINT_LABEL, 0, word("Vantor's Grovecraft " GROVECRAFT_VERSION), 0});
   divider(kAboutButton);
 
   add({GC_HINT_GROUP, word(kTreeGroup), word(kBranchesControl), word(kSegmentsControl), word(kSubSegmentsControl),

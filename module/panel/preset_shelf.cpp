@@ -1,5 +1,6 @@
 #include "panel/preset_shelf.h"
 
+#include "grovecraft_version.h"
 #include "host/callback_guard.h"
 #include "host/host_services.h"
 #include "panel/preset_record.h"
@@ -73,7 +74,7 @@ void subscribePresetShelf(ToolInstance& instance, const LastGrowth& lastGrowth) 
   const GCShelfFuncs* shelf = host::hostServices().shelf;
   if (!shelf) return;
   unsubscribePresetShelf();
-  subscription.client = shelf->subscribe("MasterHandler", "Grovecraft 1.5", &instance, GC_SHELF_FLAGS_TOOL,
+  subscription.client = shelf->subscribe("MasterHandler", "Grovecraft " GROVECRAFT_VERSION, &instance, GC_SHELF_FLAGS_TOOL,
                                          &loadAllowed, &loadPreset, &savePreset);
   subscription.instance = &instance;
   subscription.lastGrowth = &lastGrowth;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "grovecraft_version.h"
 #include "shell/entry_call.h"
 
 namespace {
@@ -12,7 +13,7 @@ void* startModule() { return reinterpret_cast<void*>(std::uintptr_t{4}); }
 void shutDownModule(void*) {}
 
 const GCServerTag kServerTags[] = {
-    {"Grovecraft 1.5", GC_SRVTAG_USERNAME | GC_LANGUAGE_US_ENGLISH},
+    {"Grovecraft " GROVECRAFT_VERSION, GC_SRVTAG_USERNAME | GC_LANGUAGE_US_ENGLISH},
     {"create", GC_SRVTAG_CMDGROUP},
     {"objects", GC_SRVTAG_MENU},
     {"Grovecraft", GC_SRVTAG_BUTTONNAME},
@@ -20,7 +21,7 @@ const GCServerTag kServerTags[] = {
 };
 
 const GCServerRecord kServers[] = {
-    {"MeshEditTool", "Grovecraft 1.5", gc::activateTool, kServerTags},
+    {"MeshEditTool", "Grovecraft " GROVECRAFT_VERSION, gc::activateTool, kServerTags},
     {nullptr, nullptr, nullptr, nullptr},
 };
 
