@@ -91,6 +91,7 @@ struct Parameter {
   const char* valueName = nullptr;  // the value's name where it differs from the label
   // A lower limit a preset load applies beyond the set rule.
   std::optional<double> presetAtLeast{};
+  bool toolState = false;  // the tool's own state, not a parameter
 };
 
 namespace registry_detail {
@@ -240,12 +241,12 @@ inline constexpr std::array<Parameter, 57> kTable{{
      .controlId = kTrunkInfluenceControl, .label = "Trunk influence", .controlClass = kChoice, .level = 1,
      .choices = choiceTexts({{kInfluenceOff, "off"}, {kInfluenceOn, "on"}, {kInfluenceFade, "fade"}})},
     // Tool state; the panel shows `active` only to its enable rule.
-    {.name = "testState", .field = &T::testState, .defaultValue = 0},
+    {.name = "testState", .field = &T::testState, .defaultValue = 0, .toolState = true},
     {.name = "active", .field = &T::active, .defaultValue = 0, .controlId = kHiddenControl, .label = "--hidden--",
-     .controlClass = kInteger},
-    {.name = "dirty", .field = &T::dirty, .defaultValue = 0},
-    {.name = "sourcePolygonCount", .field = &T::sourcePolygonCount, .defaultValue = 0},
-    {.name = "backgroundTop", .field = &T::backgroundTop, .defaultValue = 0.0},
+     .controlClass = kInteger, .toolState = true},
+    {.name = "dirty", .field = &T::dirty, .defaultValue = 0, .toolState = true},
+    {.name = "sourcePolygonCount", .field = &T::sourcePolygonCount, .defaultValue = 0, .toolState = true},
+    {.name = "backgroundTop", .field = &T::backgroundTop, .defaultValue = 0.0, .toolState = true},
 }};
 
 }  // namespace registry_detail

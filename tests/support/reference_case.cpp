@@ -4,14 +4,17 @@
 #include <charconv>
 #include <cstdint>
 #include <fstream>
+#include <limits>
 #include <stdexcept>
 #include <string_view>
 #include <system_error>
+#include <type_traits>
+#include <variant>
 
 #include "host/plugin_interface.h"
+#include "record/parameter_registry.h"
 
 namespace gc::testing {
-
 
 std::filesystem::path referenceVectorsDir() {
   return std::filesystem::path(GC_SOURCE_DIR) / "tests" / "data" / "vectors";
@@ -32,79 +35,6 @@ nlohmann::json readJsonFile(const std::filesystem::path& path) {
 }
 
 namespace {
-
-struct IntField {
-  const char* name;
-  std::int32_t ToolInstance::*field;
-};
-struct ByteField {
-  const char* name;
-  std::int8_t ToolInstance::*field;
-};
-struct RealField {
-  const char* name;
-  double ToolInstance::*field;
-};
-
-// The parameter fields by their record names (the tool-state fields are not parameters).
-constexpr IntField kIntFields[] = {
-    {"branches", &ToolInstance::branches},
-    {"segments", &ToolInstance::segments},
-    {"reserved2", &ToolInstance::reserved2},
-    {"iterations", &ToolInstance::iterations},
-    {"randomSeed", &ToolInstance::randomSeed},
-    {"tipSpacingTest", &ToolInstance::tipSpacingTest},
-    {"reserved3", &ToolInstance::reserved3},
-    {"reserved4", &ToolInstance::reserved4},
-    {"renderType", &ToolInstance::renderType},
-    {"refreshMode", &ToolInstance::refreshMode},
-    {"optimizationPasses", &ToolInstance::optimizationPasses},
-    {"numberOfRoots", &ToolInstance::numberOfRoots},
-    {"sortBranches", &ToolInstance::sortBranches},
-    {"subSegments", &ToolInstance::subSegments},
-    {"trunks", &ToolInstance::trunks},
-    {"twigSegments", &ToolInstance::twigSegments},
-    {"twigFixedLength", &ToolInstance::twigFixedLength},
-    {"twigType", &ToolInstance::twigType},
-    {"trunkThickType", &ToolInstance::trunkThickType},
-    {"trunkInfluence", &ToolInstance::trunkInfluence},
-};
-constexpr ByteField kByteFields[] = {
-    {"regenLevel", &ToolInstance::regenLevel},
-    {"assignRangeWeightMap", &ToolInstance::assignRangeWeightMap},
-    {"assignThickWeightMap", &ToolInstance::assignThickWeightMap},
-};
-constexpr RealField kRealFields[] = {
-    {"branchCrookedness", &ToolInstance::branchCrookedness},
-    {"reserved1", &ToolInstance::reserved1},
-    {"branchThickness", &ToolInstance::branchThickness},
-    {"trunkThickness", &ToolInstance::trunkThickness},
-    {"treeCenter", &ToolInstance::treeCenter},
-    {"branchBend", &ToolInstance::branchBend},
-    {"distributionPower", &ToolInstance::distributionPower},
-    {"qualityShift", &ToolInstance::qualityShift},
-    {"lastForkDistance", &ToolInstance::lastForkDistance},
-    {"wgRange", &ToolInstance::wgRange},
-    {"wgHardness", &ToolInstance::wgHardness},
-    {"tipsJitter", &ToolInstance::tipsJitter},
-    {"normalsInfluence", &ToolInstance::normalsInfluence},
-    {"minAngle", &ToolInstance::minAngle},
-    {"wgThickMax", &ToolInstance::wgThickMax},
-    {"rootsGravity", &ToolInstance::rootsGravity},
-    {"rootSegmentFactor", &ToolInstance::rootSegmentFactor},
-    {"rootsCrookedness", &ToolInstance::rootsCrookedness},
-    {"trunkCrookedness", &ToolInstance::trunkCrookedness},
-    {"reserved5", &ToolInstance::reserved5},
-    {"treeCenterVariation", &ToolInstance::treeCenterVariation},
-    {"offsetFromTrunk", &ToolInstance::offsetFromTrunk},
-    {"tipsThickness", &ToolInstance::tipsThickness},
-    {"twigRange", &ToolInstance::twigRange},
-    {"twigCoverage", &ToolInstance::twigCoverage},
-    {"twigLength", &ToolInstance::twigLength},
-    {"twigFixedLengthValue", &ToolInstance::twigFixedLengthValue},
-    {"trunkConnectionBend", &ToolInstance::trunkConnectionBend},
-    {"trunkBend", &ToolInstance::trunkBend},
-};
 
 std::int64_t integerValue(const nlohmann::json& value, const std::string& name, const std::string& file) {
   if (!value.is_number_integer()) throw std::runtime_error(file + ": \"" + name + "\" must be an integer");
@@ -136,28 +66,24 @@ std::vector<std::string_view> words(std::string_view line) {
 void applyParameters(const nlohmann::json& params, ToolInstance& instance, const std::string& file) {
   if (!params.is_object()) throw std::runtime_error(file + ": parameters must be a JSON object");
   for (const auto& [name, value] : params.items()) {
-    bool known = false;
-    for (const auto& f : kIntFields) {
-      if (name != f.name) continue;
-      const std::int64_t v = integerValue(value, name, file);
-      if (v < INT32_MIN || v > INT32_MAX) throw std::runtime_error(file + ": \"" + name + "\" is out of range");
-      instance.*f.field = static_cast<std::int32_t>(v);
-      known = true;
-    }
-    for (const auto& f : kByteFields) {
-      if (name != f.name) continue;
-      const std::int64_t v = integerValue(value, name, file);
-      if (v < INT8_MIN || v > INT8_MAX) throw std::runtime_error(file + ": \"" + name + "\" is out of range");
-      instance.*f.field = static_cast<std::int8_t>(v);
-      known = true;
-    }
-    for (const auto& f : kRealFields) {
-      if (name != f.name) continue;
-      if (!value.is_number()) throw std::runtime_error(file + ": \"" + name + "\" must be a number");
-      instance.*f.field = value.get<double>();
-      known = true;
-    }
-    if (!known) throw std::runtime_error(file + ": unknown parameter \"" + name + "\"");
+    const auto row = std::find_if(kParameters.begin(), kParameters.end(),
+                                  [&](const Parameter& p) { return !p.toolState && name == p.name; });
+    if (row == kParameters.end()) throw std::runtime_error(file + ": unknown parameter \"" + name + "\"");
+    std::visit(
+        [&](auto member) {
+          using Field = std::remove_reference_t<decltype(instance.*member)>;
+          if constexpr (std::is_same_v<Field, double>) {
+            if (!value.is_number()) throw std::runtime_error(file + ": \"" + name + "\" must be a number");
+            instance.*member = value.get<double>();
+          } else {
+            const std::int64_t v = integerValue(value, name, file);
+            if (v < std::numeric_limits<Field>::min() || v > std::numeric_limits<Field>::max()) {
+              throw std::runtime_error(file + ": \"" + name + "\" is out of range");
+            }
+            instance.*member = static_cast<Field>(v);
+          }
+        },
+        row->field);
   }
 }
 
