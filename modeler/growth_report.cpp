@@ -6,23 +6,23 @@ namespace gc::modeler {
 
 namespace {
 
-GrowthReport* activeService = nullptr;
+GrowthReport* activeReport = nullptr;
 
 }  // namespace
 
 GrowthReport::GrowthReport() {
-  if (activeService) throw ModelerError("a growth report service is already active");
-  activeService = this;
+  if (activeReport) throw ModelerError("a growth report service is already active");
+  activeReport = this;
 }
 
 GrowthReport::~GrowthReport() {
-  if (activeService == this) activeService = nullptr;
+  if (activeReport == this) activeReport = nullptr;
 }
 
 const GCGrowthReportFuncs* GrowthReport::functions() const {
   static const GCGrowthReportFuncs table = {
       [](const char* json, std::size_t length) {
-        if (json) activeService->last_ = std::string(json, length);
+        if (json) activeReport->last_ = std::string(json, length);
       },
   };
   return &table;

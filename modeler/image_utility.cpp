@@ -8,20 +8,20 @@ namespace gc::modeler {
 
 namespace {
 
-ImageUtility* activeService = nullptr;
+ImageUtility* activeImageUtility = nullptr;
 
 }  // namespace
 
 ImageUtility::ImageUtility() {
-  if (activeService) throw ModelerError("an image service is already active");
-  activeService = this;
+  if (activeImageUtility) throw ModelerError("an image service is already active");
+  activeImageUtility = this;
 }
 
 ImageUtility::~ImageUtility() {
-  if (activeService == this) activeService = nullptr;
+  if (activeImageUtility == this) activeImageUtility = nullptr;
 }
 
-ImageUtility& ImageUtility::active() { return *activeService; }
+ImageUtility& ImageUtility::active() { return *activeImageUtility; }
 
 const Image* ImageUtility::find(GCImageID id) const {
   for (const auto& image : images_) {

@@ -6,21 +6,21 @@ namespace gc::modeler {
 
 namespace {
 
-InfoMessages* activeService = nullptr;
+InfoMessages* activeMessages = nullptr;
 
 }  // namespace
 
 InfoMessages::InfoMessages(std::ostream& out) : out_(out) {
-  if (activeService) throw ModelerError("a message service is already active");
-  activeService = this;
+  if (activeMessages) throw ModelerError("a message service is already active");
+  activeMessages = this;
 }
 
 InfoMessages::~InfoMessages() {
-  if (activeService == this) activeService = nullptr;
+  if (activeMessages == this) activeMessages = nullptr;
 }
 
 void InfoMessages::show(InfoMessage::Kind kind, const char* line1, const char* line2) {
-  InfoMessages& self = *activeService;
+  InfoMessages& self = *activeMessages;
   InfoMessage message{kind, line1 ? line1 : "", line2 ? line2 : ""};
   const char* prefix = kind == InfoMessage::Kind::kError     ? "error: "
                        : kind == InfoMessage::Kind::kWarning ? "warning: "

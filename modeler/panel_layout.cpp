@@ -15,10 +15,6 @@ constexpr std::size_t kLabelWidth = 26;
 constexpr std::size_t kValueWidth = 14;
 const std::string kDivider(60, '-');
 
-bool contains(const std::vector<ControlId>& ids, ControlId id) {
-  return std::find(ids.begin(), ids.end(), id) != ids.end();
-}
-
 std::vector<LaidOutControl> placed(const PanelModel& panel, const std::vector<ControlId>& ids) {
   std::vector<LaidOutControl> controls;
   for (ControlId id : ids) controls.push_back({id, contains(panel.dividersAfter, id)});

@@ -77,6 +77,9 @@ struct PanelModel {
   int refreshCount = 0;                 // viewRefresh calls
 };
 
+// Whether the list of control IDs holds id.
+bool contains(const std::vector<ControlId>& ids, ControlId id);
+
 // The control of that ID, or null.
 const PanelControl* findControl(const PanelModel& panel, ControlId id);
 

@@ -12,15 +12,11 @@ namespace gc::modeler {
 
 namespace {
 
-PanelService* activeService = nullptr;
+PanelService* activePanel = nullptr;
 
 std::string controlName(const PanelModel& panel, ControlId id) {
   const PanelControl* control = findControl(panel, id);
   return "control " + std::to_string(id) + (control ? " \"" + control->label + "\"" : "");
-}
-
-bool contains(const std::vector<ControlId>& ids, ControlId id) {
-  return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
 
 // Whether id is target itself or lies inside the group or tab set target.
@@ -39,6 +35,10 @@ bool within(const PanelModel& panel, ControlId target, ControlId id) {
 }
 
 }  // namespace
+
+bool contains(const std::vector<ControlId>& ids, ControlId id) {
+  return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
 
 const PanelControl* findControl(const PanelModel& panel, ControlId id) {
   for (const PanelControl& control : panel.controls) {
@@ -63,15 +63,15 @@ ValueKind valueKind(const std::string& dataType) {
 }
 
 PanelService::PanelService() {
-  if (activeService) throw ModelerError("a panel service is already active");
-  activeService = this;
+  if (activePanel) throw ModelerError("a panel service is already active");
+  activePanel = this;
 }
 
 PanelService::~PanelService() {
-  if (activeService == this) activeService = nullptr;
+  if (activePanel == this) activePanel = nullptr;
 }
 
-PanelService& PanelService::active() { return *activeService; }
+PanelService& PanelService::active() { return *activePanel; }
 
 PanelModel* PanelService::find(GCPanelID panel) const {
   for (const auto& model : panels_) {

@@ -10,7 +10,7 @@ namespace gc::modeler {
 
 namespace {
 
-PresetShelf* activeService = nullptr;
+PresetShelf* activeShelf = nullptr;
 
 const char* kindName(PresetValue::Kind kind) { return kind == PresetValue::Kind::kI4 ? "I4" : "FP"; }
 
@@ -53,15 +53,15 @@ struct Reader {
 }  // namespace
 
 PresetShelf::PresetShelf(const ImageUtility& images) : images_(images) {
-  if (activeService) throw ModelerError("a shelf service is already active");
-  activeService = this;
+  if (activeShelf) throw ModelerError("a shelf service is already active");
+  activeShelf = this;
 }
 
 PresetShelf::~PresetShelf() {
-  if (activeService == this) activeService = nullptr;
+  if (activeShelf == this) activeShelf = nullptr;
 }
 
-PresetShelf& PresetShelf::active() { return *activeService; }
+PresetShelf& PresetShelf::active() { return *activeShelf; }
 
 ShelfClient* PresetShelf::find(GCShelfClient handle) const {
   for (const auto& client : clients_) {

@@ -8,7 +8,7 @@ namespace gc::modeler {
 
 namespace {
 
-ProgressMonitors* activeService = nullptr;
+ProgressMonitors* activeMonitors = nullptr;
 constexpr int kBarWidth = 30;
 
 }  // namespace
@@ -20,15 +20,15 @@ struct ProgressMonitors::Live {
 };
 
 ProgressMonitors::ProgressMonitors(std::ostream& out, bool draw) : out_(out), draw_(draw) {
-  if (activeService) throw ModelerError("a monitor service is already active");
-  activeService = this;
+  if (activeMonitors) throw ModelerError("a monitor service is already active");
+  activeMonitors = this;
 }
 
 ProgressMonitors::~ProgressMonitors() {
-  if (activeService == this) activeService = nullptr;
+  if (activeMonitors == this) activeMonitors = nullptr;
 }
 
-ProgressMonitors& ProgressMonitors::active() { return *activeService; }
+ProgressMonitors& ProgressMonitors::active() { return *activeMonitors; }
 
 void ProgressMonitors::draw(const MonitorRecord& record) {
   if (!draw_) return;

@@ -78,11 +78,11 @@ TEST_F(GrowCommandTest, HelpAndVersion) {
 }
 
 TEST_F(GrowCommandTest, WithoutAPanelTheCommandCannotSetParameters) {
-  testing::fakeTool().reset();
-  testing::fakeTool().offerPanel = false;
+  gc::testing::fakeTool().reset();
+  gc::testing::fakeTool().offerPanel = false;
   const fs::path crown = write("crown.obj", "v 0 1 0\nv 1 1 0\nv 0 1 1\nf 1 2 3\n");
   const fs::path out = folder_ / "tree.json";
-  const CommandRun r = run({"grow", crown.string(), "-o", out.string()}, testing::fakeToolDescriptor());
+  const CommandRun r = run({"grow", crown.string(), "-o", out.string()}, gc::testing::fakeToolDescriptor());
   EXPECT_EQ(r.status, kExitBuildFailed);
   EXPECT_EQ(r.err, "grovecraft: the tool has no panel\n");
   EXPECT_FALSE(fs::exists(out));
