@@ -122,6 +122,7 @@ void writeOutputs(const GrowOptions& options, OutputFormat format, modeler::Host
     paths->write(*host.growthReport().last());
   }
   if (thumbnail) {
+    createFolderOf(options.thumbnail);
     picture.emplace(options.thumbnail);
     picture->write(thumbnailFileBytes(options.thumbnail, *thumbnail));
   }

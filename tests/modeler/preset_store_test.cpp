@@ -101,7 +101,7 @@ TEST(PresetFileTest, DamagedFilesSayWhatIsWrong) {
       {header + "values 1\nFP 3cf5c28f0\n", "line 5"},
       {header + "values 1\nFP 0x3cf5c2\n", "line 5"},
       {header + "values 1\nI8 5\n", "line 5"},
-      {header + "values 1\nI4 5\r\n", "line 5"},
+      {header + "values 1\nI4 5\r\r\n", "line 5"},
       {header + "values 1\nI4 5", "line 5 is incomplete"},
   };
   for (const auto& c : cases) {
@@ -109,6 +109,20 @@ TEST(PresetFileTest, DamagedFilesSayWhatIsWrong) {
     EXPECT_THAT([&] { parsePresetFile(c.text, "f.preset"); },
                 ThrowsMessage<ModelerError>(AllOf(StartsWith("f.preset: "), HasSubstr(c.problem))));
   }
+}
+
+TEST(PresetFileTest, CarriageReturnLineEndsReadTheSame) {
+  std::string crlf;
+  for (const char c : std::string(kSampleText)) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  const Preset preset = parsePresetFile(crlf, "f.preset");
+  EXPECT_EQ(preset.subtitle, "Grovecraft 1.5");
+  expectSameValues(preset.values, sample().values);
+}
+
+TEST(PresetFileTest, MessagesEscapeControlCharactersOfTheFile) {
+  EXPECT_THAT([] { parsePresetFile("grovecraft-preset 1\n\x1b[2Jtitle T\n", "f\x1b.preset"); },
+              ThrowsMessage<ModelerError>(::testing::StrEq(
+                  "f\\x1b.preset: line 2: expected \"title ...\", found \"\\x1b[2Jtitle T\"")));
 }
 
 TEST(PresetFileTest, ATitleWithANewlineCannotBeStored) {
@@ -173,7 +187,9 @@ TEST_F(PresetStoreTest, SaveListLoadAndRemove) {
   store_.save(named("oak", true), false);
   store_.save(named("birch", false), false);
   EXPECT_EQ(store_.names(), (std::vector<std::string>{"birch", "oak"}));
-  EXPECT_EQ(entries(), (std::vector<std::string>{"birch.preset", "oak.png", "oak.preset"}));
+  const std::string oakPicture = store_.picturePath("oak").filename();
+  EXPECT_THAT(oakPicture, ::testing::MatchesRegex("oak\\.[0-9a-f]{16}\\.png"));
+  EXPECT_EQ(entries(), (std::vector<std::string>{"birch.preset", oakPicture, "oak.preset"}));
 
   const Preset oak = store_.load("oak");
   EXPECT_EQ(oak.name, "oak");
