@@ -80,21 +80,21 @@ double realText(const ParameterField& field, std::string_view text) {
   if (!digits.empty() && digits[0] == '+') digits.remove_prefix(1);
   double value = 0.0;
   const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-  if (error != std::errc() || digits.empty()) fail(field, "bad value '" + std::string(text) + "'");
-  if (!std::isfinite(value)) fail(field, "value '" + std::string(text) + "' is not a finite number");
+  if (error != std::errc() || digits.empty()) fail(field, "bad value '" + modeler::printableText(text) + "'");
+  if (!std::isfinite(value)) fail(field, "value '" + modeler::printableText(text) + "' is not a finite number");
   const std::string_view unit = digits.substr(static_cast<std::size_t>(end - digits.data()));
   if (unit.empty()) return value;
   if (field.kind == ParameterKind::kPercent && unit == "%") return value / 100.0;
   if (field.kind == ParameterKind::kAngle && unit == "deg") {
     // Degrees near the largest double overflow on the way to radians.
     const double radians = value * std::numbers::pi / 180.0;
-    if (!std::isfinite(radians)) fail(field, "value '" + std::string(text) + "' is out of range");
+    if (!std::isfinite(radians)) fail(field, "value '" + modeler::printableText(text) + "' is out of range");
     return radians;
   }
   const char* takes = field.kind == ParameterKind::kPercent ? "a percent takes a fraction or a number with '%'"
                       : field.kind == ParameterKind::kAngle ? "an angle takes radians or a number with 'deg'"
                                                             : "this value takes a plain number";
-  fail(field, "bad unit '" + std::string(unit) + "' in '" + std::string(text) + "' (" + takes + ")");
+  fail(field, "bad unit '" + modeler::printableText(unit) + "' in '" + modeler::printableText(text) + "' (" + takes + ")");
 }
 
 }  // namespace
@@ -106,15 +106,15 @@ PanelNumber parameterValue(const ParameterField& field, std::string_view text) {
     const std::string word = lowered(text);
     if (word == "true") return std::int32_t{1};
     if (word == "false") return std::int32_t{0};
-    fail(field, "a check box takes 0, 1, true or false, not '" + std::string(text) + "'");
+    fail(field, "a check box takes 0, 1, true or false, not '" + modeler::printableText(text) + "'");
   }
   if (field.kind == ParameterKind::kChoice) {
     for (std::size_t i = 0; i < field.choices.size(); ++i) {
       if (lowered(field.choices[i]) == lowered(text)) return static_cast<std::int32_t>(i);
     }
-    fail(field, "no choice '" + std::string(text) + "' (choose " + choiceList(field) + ")");
+    fail(field, "no choice '" + modeler::printableText(text) + "' (choose " + choiceList(field) + ")");
   }
-  fail(field, "expects a whole number, not '" + std::string(text) + "'");
+  fail(field, "expects a whole number, not '" + modeler::printableText(text) + "'");
 }
 
 PanelNumber parameterValue(const ParameterField& field, const nlohmann::json& value) {
@@ -193,7 +193,7 @@ std::vector<ParameterEdit> readParameterFile(const std::string& path, std::vecto
 ParameterEdit parseParameterAssignment(std::string_view assignment) {
   const auto equals = assignment.find('=');
   if (equals == std::string_view::npos || equals == 0) {
-    throw ModelerError("--set " + std::string(assignment) + ": expects FIELD=VALUE");
+    throw ModelerError("--set " + modeler::printableText(assignment) + ": expects FIELD=VALUE");
   }
   const ParameterField& field = parameterNamed(assignment.substr(0, equals));
   return {&field, parameterValue(field, assignment.substr(equals + 1))};

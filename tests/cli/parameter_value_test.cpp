@@ -67,6 +67,8 @@ TEST(ParameterValueTest, BadFieldsValuesAndUnitsAreNamed) {
       {"branchThickness=3cm", "branchThickness: bad unit 'cm'"},
       {"branchBend=abc", "branchBend: bad value 'abc'"},
       {"branchBend=nan", "branchBend: value 'nan' is not a finite number"},
+      {"renderType=\x1b[2J", "renderType: no choice '\\x1b[2J'"},
+      {"bo\x1bgus=1", "bo\\x1bgus: unknown field"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.assignment);
