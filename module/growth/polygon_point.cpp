@@ -76,8 +76,4 @@ Vec3 randomPointOn(const FlatPolygon& polygon, RandomSource& generator) {
   return point;
 }
 
-Vec3 randomPointOn(const SourcePolygon& polygon, RandomSource& generator) {
-  return randomPointOn(flattenPolygon(polygon), generator);
-}
-
 }  // namespace gc

@@ -25,6 +25,8 @@ struct FlatPolygon {
   std::unique_ptr<CrossingIndex> crossings;  // for polygons of many vertices only
 };
 
+// Lays polygon flat; a polygon with fewer than three vertices, or without a
+// vertex array, is not usable.
 FlatPolygon flattenPolygon(const SourcePolygon& polygon);
 
 // A random point on a flattened polygon, in layer coordinates.
@@ -35,8 +37,5 @@ FlatPolygon flattenPolygon(const SourcePolygon& polygon);
 // leave it. An unusable polygon gives the origin and draws nothing.
 // Draws: x, then z, each skipped when its two bounds are equal.
 Vec3 randomPointOn(const FlatPolygon& polygon, RandomSource& generator);
-
-// The same for a polygon not flattened yet (flattens it for this one draw).
-Vec3 randomPointOn(const SourcePolygon& polygon, RandomSource& generator);
 
 }  // namespace gc

@@ -30,7 +30,7 @@ TEST(RandomPointOn, UnitSquareDrawsXThenZAcrossTheChord) {
     RandomSource expected(seed);
     const double x = expected.realBetween(0.0, 1.0);
     const double z = expected.realBetween(0.0, 1.0);
-    const Vec3 p = randomPointOn(square, generator);
+    const Vec3 p = randomPointOn(flattenPolygon(square), generator);
     EXPECT_EQ(p, (Vec3{x, 0.0, z})) << seed;
     EXPECT_EQ(generator.state(), expected.state());
   }
@@ -44,7 +44,7 @@ TEST(RandomPointOn, AnEdgeLyingOnTheLineTakesItsFirstEndsZ) {
   fillUnitSquare(square);
   RandomSource generator = generatorBefore(32767);
   const std::uint32_t before = generator.state();
-  const Vec3 p = randomPointOn(square, generator);
+  const Vec3 p = randomPointOn(flattenPolygon(square), generator);
   EXPECT_EQ(p, (Vec3{1.0, 0.0, 0.0}));
   EXPECT_EQ(drawsBetween(before, generator.state()), 1);
 }
@@ -57,7 +57,7 @@ TEST(RandomPointOn, XRoundingPastTheExtentIsClampedOntoIt) {
   ASSERT_GT(-2.294 + 1.0 * (0.773 - -2.294), 0.773);
   RandomSource generator = generatorBefore(32767);
   const std::uint32_t before = generator.state();
-  const Vec3 p = randomPointOn(triangle, generator);
+  const Vec3 p = randomPointOn(flattenPolygon(triangle), generator);
   EXPECT_EQ(p, (Vec3{0.773, 0.0, 0.0}));
   EXPECT_EQ(drawsBetween(before, generator.state()), 1);
 }
@@ -70,7 +70,7 @@ TEST(RandomPointOn, PolygonsWithoutThreeVerticesGiveTheOriginWithoutDrawing) {
   lost.normal = {0, 1, 0};
   for (const SourcePolygon* polygon : {&two, &lost}) {
     RandomSource generator(5);
-    EXPECT_EQ(randomPointOn(*polygon, generator), Vec3{});
+    EXPECT_EQ(randomPointOn(flattenPolygon(*polygon), generator), Vec3{});
     EXPECT_EQ(generator.state(), 5u);
   }
 }
@@ -84,7 +84,7 @@ TEST(RandomPointOn, TiltedPolygonsGivePointsInTheirPlane) {
   fillPolygon(triangle, {a, b, c}, n);
   RandomSource generator(9);
   for (int i = 0; i < 200; ++i) {
-    const Vec3 p = randomPointOn(triangle, generator);
+    const Vec3 p = randomPointOn(flattenPolygon(triangle), generator);
     const Vec3 d = p - a;
     EXPECT_NEAR(d.x * n.x + d.y * n.y + d.z * n.z, 0.0, 1e-12);
     // Barycentric coordinates within [0, 1].
@@ -129,10 +129,6 @@ TEST(RandomPointOn, TheEdgeIndexOfABigPolygonDrawsWhatAScanOfItsEdgesDraws) {
       ASSERT_EQ(randomPointOn(indexed, withIndex), randomPointOn(scanned, withScan)) << draw;
       ASSERT_EQ(withIndex.state(), withScan.state());
     }
-    // Laying the polygon flat once changes nothing against laying it flat for each draw.
-    RandomSource fresh(4242);
-    RandomSource kept(4242);
-    for (int draw = 0; draw < 5; ++draw) ASSERT_EQ(randomPointOn(polygon, fresh), randomPointOn(indexed, kept));
   }
 }
 
