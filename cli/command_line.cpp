@@ -73,6 +73,8 @@ int runCommandLine(int argc, const char* const* argv, const GCModuleDescriptor* 
   std::string maxMemory;
   grow->add_option("--max-memory", maxMemory,
                    "Address space the command may use, e.g. 512M or 4G (default: half the physical memory)");
+  std::string maxCrownSize;
+  grow->add_option("--max-crown-size", maxCrownSize, "Largest crown file read, e.g. 64M or 2G (default: 1G)");
   grow->add_option("--preset", options.preset, "Load this stored preset before --params and --set");
   grow->add_option("--presets", options.presetsFolder, "The presets folder (default: the user's data folder)");
   grow->add_option("--thumbnail", options.thumbnail, "Write the build's preset picture: .png, or .json green pixels");
@@ -154,6 +156,12 @@ int runCommandLine(int argc, const char* const* argv, const GCModuleDescriptor* 
     limitAddressSpace(maxMemory.empty() ? defaultMemoryLimit() : parseMemorySize(maxMemory));
   } catch (const modeler::ModelerError& e) {
     err << "grovecraft: " << e.what() << '\n';
+    return kExitBadInput;
+  }
+  try {
+    if (!maxCrownSize.empty()) options.maxCrownSize = parseMemorySize(maxCrownSize);
+  } catch (const modeler::ModelerError& e) {
+    err << "grovecraft: --max-crown-size: " << e.what() << '\n';
     return kExitBadInput;
   }
   // The module turns a failed allocation of a growth into its own error; this

@@ -122,6 +122,7 @@ void writeOutputs(const GrowOptions& options, OutputFormat format, modeler::Host
     paths->write(*host.growthReport().last());
   }
   if (thumbnail) {
+    createFolderOf(options.thumbnail);
     picture.emplace(options.thumbnail);
     picture->write(thumbnailFileBytes(options.thumbnail, *thumbnail));
   }
@@ -140,7 +141,7 @@ int grow(const GrowOptions& options, const GCModuleDescriptor* builtIn, std::ost
   if (!options.preset.empty() || !options.addPreset.empty()) presets.emplace(presetsFolder(options.presetsFolder));
   if (!options.addPreset.empty()) checkNewPreset(*presets, options.addPreset, options.replacePreset);
   std::vector<modeler::BackgroundLayer> layers;
-  for (const std::string& crown : options.crowns) layers.push_back(modeler::readCrown(crown));
+  for (const std::string& crown : options.crowns) layers.push_back(modeler::readCrown(crown, options.maxCrownSize));
   const modeler::LoadedModule module = takeUpModule(options.modulePath, builtIn);
 
   // Quiet: the module's boxes are shown only when the build fails.

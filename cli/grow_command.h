@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "modeler/crown_reader.h"
 #include "module/host/plugin_interface.h"
 
 namespace gc::cli {
@@ -34,6 +35,7 @@ struct GrowOptions {
   std::string thumbnail;            // the build's thumbnail, .png or .json; empty for none
   std::string addPreset;            // store the build's preset under this name; empty for none
   bool replacePreset = false;       // addPreset may replace a preset of that name
+  std::uint64_t maxCrownSize = modeler::kDefaultMaxCrownSize;  // the largest crown file read, in bytes
 };
 
 // Exit statuses of the command.

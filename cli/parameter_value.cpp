@@ -5,8 +5,11 @@
 #include <fstream>
 #include <limits>
 #include <numbers>
+#include <unordered_set>
 
+#include "cli/json_summary.h"
 #include "modeler/modeler_error.h"
+#include "modeler/printable_text.h"
 
 namespace gc::cli {
 
@@ -77,21 +80,21 @@ double realText(const ParameterField& field, std::string_view text) {
   if (!digits.empty() && digits[0] == '+') digits.remove_prefix(1);
   double value = 0.0;
   const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-  if (error != std::errc() || digits.empty()) fail(field, "bad value '" + std::string(text) + "'");
-  if (!std::isfinite(value)) fail(field, "value '" + std::string(text) + "' is not a finite number");
+  if (error != std::errc() || digits.empty()) fail(field, "bad value '" + modeler::printableText(text) + "'");
+  if (!std::isfinite(value)) fail(field, "value '" + modeler::printableText(text) + "' is not a finite number");
   const std::string_view unit = digits.substr(static_cast<std::size_t>(end - digits.data()));
   if (unit.empty()) return value;
   if (field.kind == ParameterKind::kPercent && unit == "%") return value / 100.0;
   if (field.kind == ParameterKind::kAngle && unit == "deg") {
     // Degrees near the largest double overflow on the way to radians.
     const double radians = value * std::numbers::pi / 180.0;
-    if (!std::isfinite(radians)) fail(field, "value '" + std::string(text) + "' is out of range");
+    if (!std::isfinite(radians)) fail(field, "value '" + modeler::printableText(text) + "' is out of range");
     return radians;
   }
   const char* takes = field.kind == ParameterKind::kPercent ? "a percent takes a fraction or a number with '%'"
                       : field.kind == ParameterKind::kAngle ? "an angle takes radians or a number with 'deg'"
                                                             : "this value takes a plain number";
-  fail(field, "bad unit '" + std::string(unit) + "' in '" + std::string(text) + "' (" + takes + ")");
+  fail(field, "bad unit '" + modeler::printableText(unit) + "' in '" + modeler::printableText(text) + "' (" + takes + ")");
 }
 
 }  // namespace
@@ -103,24 +106,24 @@ PanelNumber parameterValue(const ParameterField& field, std::string_view text) {
     const std::string word = lowered(text);
     if (word == "true") return std::int32_t{1};
     if (word == "false") return std::int32_t{0};
-    fail(field, "a check box takes 0, 1, true or false, not '" + std::string(text) + "'");
+    fail(field, "a check box takes 0, 1, true or false, not '" + modeler::printableText(text) + "'");
   }
   if (field.kind == ParameterKind::kChoice) {
     for (std::size_t i = 0; i < field.choices.size(); ++i) {
       if (lowered(field.choices[i]) == lowered(text)) return static_cast<std::int32_t>(i);
     }
-    fail(field, "no choice '" + std::string(text) + "' (choose " + choiceList(field) + ")");
+    fail(field, "no choice '" + modeler::printableText(text) + "' (choose " + choiceList(field) + ")");
   }
-  fail(field, "expects a whole number, not '" + std::string(text) + "'");
+  fail(field, "expects a whole number, not '" + modeler::printableText(text) + "'");
 }
 
-PanelNumber parameterValue(const ParameterField& field, const nlohmann::ordered_json& value) {
+PanelNumber parameterValue(const ParameterField& field, const nlohmann::json& value) {
   if (value.is_string()) return parameterValue(field, std::string_view(value.get_ref<const std::string&>()));
   if (value.is_boolean()) {
     if (field.kind != ParameterKind::kCheckBox) fail(field, "only a check box takes true or false");
     return std::int32_t{value.get<bool>() ? 1 : 0};
   }
-  if (!value.is_number()) fail(field, "expects a number, not " + value.dump());
+  if (!value.is_number()) fail(field, "expects a number, not " + jsonSummary(value));
   if (isRealKind(field.kind)) return value.get<double>();
   if (value.is_number_integer()) {
     if (value.is_number_unsigned() && value.get<std::uint64_t>() > std::numeric_limits<std::int32_t>::max()) {
@@ -136,32 +139,52 @@ PanelNumber parameterValue(const ParameterField& field, const nlohmann::ordered_
 const ParameterField& parameterNamed(std::string_view name) {
   if (const ParameterField* field = findParameter(name)) return *field;
   if (isRecordOnlyField(name)) {
-    throw ModelerError(std::string(name) + ": has no panel control and cannot be set");
+    throw ModelerError(modeler::printableText(name) + ": has no panel control and cannot be set");
   }
-  throw ModelerError(std::string(name) + ": unknown field");
+  throw ModelerError(modeler::printableText(name) + ": unknown field");
 }
 
 std::vector<ParameterEdit> readParameterFile(const std::string& path, std::vector<RecordEdit>* recordEdits) {
-  std::ifstream in(path);
-  if (!in) throw ModelerError(path + ": cannot be opened");
-  nlohmann::ordered_json document;
+  const std::string file = modeler::printableText(path);
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw ModelerError(file + ": cannot be opened");
+  // The fields in file order, each once; the document itself is a sorted map,
+  // so that a file of many fields costs n log n rather than n².
+  std::vector<std::string> names;
+  std::unordered_set<std::string> seen;
+  const auto field = [&](const std::string& name) { return "field \"" + modeler::printableText(name) + "\""; };
+  const nlohmann::json::parser_callback_t check = [&](int depth, nlohmann::json::parse_event_t event,
+                                                      nlohmann::json& parsed) {
+    using Event = nlohmann::json::parse_event_t;
+    if (event == Event::key && depth == 1) {
+      std::string name = parsed.get<std::string>();
+      if (!seen.insert(name).second) throw ModelerError(file + ": " + field(name) + " is given twice");
+      names.push_back(std::move(name));
+    } else if ((event == Event::object_start || event == Event::array_start) && depth >= kDeepestParameterNesting) {
+      throw ModelerError(file + ": " + (names.empty() ? std::string("the document") : field(names.back())) +
+                         " is nested deeper than " + std::to_string(kDeepestParameterNesting) + " levels");
+    }
+    return true;
+  };
+  nlohmann::json document;
   try {
-    document = nlohmann::ordered_json::parse(in);
+    document = nlohmann::json::parse(in, check);
   } catch (const nlohmann::json::exception& e) {
-    throw ModelerError(path + ": not valid JSON (" + e.what() + ")");
+    throw ModelerError(file + ": not valid JSON (" + modeler::printableText(e.what()) + ")");
   }
-  if (!document.is_object()) throw ModelerError(path + ": expects an object of field names to values");
+  if (!document.is_object()) throw ModelerError(file + ": expects an object of field names to values");
   std::vector<ParameterEdit> edits;
-  for (const auto& [name, value] : document.items()) {
+  for (const std::string& name : names) {
+    const nlohmann::json& value = document.at(name);
     try {
       if (const ParameterField* record = recordEdits ? findRecordField(name) : nullptr) {
-        recordEdits->push_back(recordEdit(*record, nlohmann::json(value)));
+        recordEdits->push_back(recordEdit(*record, value));
         continue;
       }
-      const ParameterField& field = parameterNamed(name);
-      edits.push_back({&field, parameterValue(field, value)});
+      const ParameterField& parameter = parameterNamed(name);
+      edits.push_back({&parameter, parameterValue(parameter, value)});
     } catch (const ModelerError& e) {
-      throw ModelerError(path + ": " + e.what());
+      throw ModelerError(file + ": " + e.what());
     }
   }
   return edits;
@@ -170,7 +193,7 @@ std::vector<ParameterEdit> readParameterFile(const std::string& path, std::vecto
 ParameterEdit parseParameterAssignment(std::string_view assignment) {
   const auto equals = assignment.find('=');
   if (equals == std::string_view::npos || equals == 0) {
-    throw ModelerError("--set " + std::string(assignment) + ": expects FIELD=VALUE");
+    throw ModelerError("--set " + modeler::printableText(assignment) + ": expects FIELD=VALUE");
   }
   const ParameterField& field = parameterNamed(assignment.substr(0, equals));
   return {&field, parameterValue(field, assignment.substr(equals + 1))};

@@ -28,16 +28,22 @@ modeler::PanelNumber parameterValue(const ParameterField& field, std::string_vie
 
 // The same for a value of a parameters file: a JSON number, a boolean for a
 // check box, or a string read as parameterValue reads text.
-modeler::PanelNumber parameterValue(const ParameterField& field, const nlohmann::ordered_json& value);
+modeler::PanelNumber parameterValue(const ParameterField& field, const nlohmann::json& value);
 
 // The parameter of a field name; throws modeler::ModelerError for a name the
 // command does not know or cannot set.
 const ParameterField& parameterNamed(std::string_view name);
 
+// The deepest nesting of arrays and objects a parameters file may hold, its
+// own object counting as one.
+inline constexpr int kDeepestParameterNesting = 16;
+
 // The edits of a parameters file (a JSON object of field names to values),
 // in the file's order. Fields without a panel control go to recordEdits when
 // it is given (they are refused otherwise). Throws modeler::ModelerError
-// naming the file.
+// naming the file: for bad JSON, a field given twice, a value nested deeper
+// than kDeepestParameterNesting (naming its field, before the rest is read)
+// or a bad value.
 std::vector<ParameterEdit> readParameterFile(const std::string& path, std::vector<RecordEdit>* recordEdits = nullptr);
 
 // The edit of one "FIELD=VALUE" argument.

@@ -12,6 +12,7 @@
 #include "modeler/modeler_error.h"
 #include "modeler/panel_layout.h"
 #include "modeler/png_writer.h"
+#include "modeler/printable_text.h"
 
 namespace gc::cli {
 
@@ -73,7 +74,8 @@ std::string valueLine(std::string_view label, const std::string& value) {
 // The preset's values by field name in the panel's units; a record that is
 // not the tool's is shown value by value as stored.
 std::string presetText(const modeler::Preset& preset, const modeler::PresetStore& store) {
-  std::string text = "Preset \"" + preset.name + "\" of " + preset.title + ", " + preset.subtitle + "\n";
+  std::string text = "Preset \"" + modeler::printableText(preset.name) + "\" of " +
+                     modeler::printableText(preset.title) + ", " + modeler::printableText(preset.subtitle) + "\n";
   text += "record  " + store.recordPath(preset.name).string() + "\n";
   std::error_code error;
   const std::filesystem::path picture = store.picturePath(preset.name);
@@ -120,6 +122,8 @@ std::string thumbnailJson(const modeler::Image& image) {
 
 int runAction(const PresetOptions& options, const GCModuleDescriptor* builtIn, std::ostream& out, std::ostream& err) {
   if (options.action == "add") {
+    // Checked before the build: an empty name would mean "add no preset" to runGrow.
+    modeler::checkPresetName(options.name);
     GrowOptions grow;
     grow.crowns = options.crowns;
     grow.paramsFile = options.paramsFile;
@@ -179,7 +183,8 @@ void applyStoredPreset(modeler::Host& host, const modeler::PresetStore& store, c
 void checkNewPreset(const modeler::PresetStore& store, const std::string& name, bool replace) {
   modeler::checkPresetName(name);
   if (!replace && store.contains(name)) {
-    throw ModelerError("a preset named \"" + name + "\" already exists in " + store.folder().string() +
+    throw ModelerError("a preset named \"" + modeler::printableText(name) + "\" already exists in " +
+                       modeler::printableText(store.folder().string()) +
                        " (give --replace to replace it)");
   }
 }
@@ -190,7 +195,7 @@ void addPresetOfBuild(modeler::Host& host, modeler::ToolSession& session, const 
   session.press(modeler::buttonNamed(session.panel(), kAddPresetButton));
   if (!host.shelf().lastAddError().empty()) throw ModelerError(host.shelf().lastAddError());
   if (!host.shelf().lastAdded()) {
-    throw ModelerError("preset \"" + name + "\" not added: \"Add Preset\" added nothing (the tool gave no picture)");
+    throw ModelerError("preset \"" + modeler::printableText(name) + "\" not added: \"Add Preset\" added nothing (the tool gave no picture)");
   }
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 
+#include "cli/json_summary.h"
 #include "cli/parameter_table.h"
 #include "modeler/modeler_error.h"
 
@@ -50,7 +51,7 @@ const ParameterField* findRecordField(std::string_view name) {
 }
 
 RecordEdit recordEdit(const ParameterField& field, const nlohmann::json& value) {
-  if (!value.is_number()) throw ModelerError(std::string(field.name) + ": expects a number, not " + value.dump());
+  if (!value.is_number()) throw ModelerError(std::string(field.name) + ": expects a number, not " + jsonSummary(value));
   return checked(field, value.get<double>());
 }
 

@@ -1,17 +1,55 @@
 #include "modeler/assimp_import.h"
 
-#include <assimp/cimport.h>
+#include <assimp/DefaultIOSystem.h>
+#include <assimp/Importer.hpp>
 #include <assimp/scene.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <system_error>
 
 #include "modeler/modeler_error.h"
+#include "modeler/printable_text.h"
 
 namespace gc::modeler {
 
 namespace {
+
+// The file system as assimp sees it while it reads one crown: only files in
+// the crown's folder or below it exist, so that a buffer or texture a crown
+// names (a glTF buffer's URI, say) can never pull in another file of the
+// machine. Paths are compared after resolving links and "..".
+class CrownFolderSystem : public Assimp::DefaultIOSystem {
+ public:
+  explicit CrownFolderSystem(const std::filesystem::path& crown) : folder_(resolved(crown).parent_path()) {}
+
+  bool Exists(const char* file) const override { return allowed(file) && DefaultIOSystem::Exists(file); }
+
+  Assimp::IOStream* Open(const char* file, const char* mode) override {
+    return allowed(file) ? DefaultIOSystem::Open(file, mode) : nullptr;
+  }
+
+ private:
+  static std::filesystem::path resolved(const std::filesystem::path& path) {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    if (error) return {};
+    const std::filesystem::path canonical = std::filesystem::weakly_canonical(absolute, error);
+    return error ? std::filesystem::path() : canonical;
+  }
+
+  bool allowed(const char* file) const {
+    if (!file || folder_.empty()) return false;
+    const std::filesystem::path path = resolved(file);
+    if (path.empty()) return false;
+    const auto [inFolder, inPath] = std::mismatch(folder_.begin(), folder_.end(), path.begin(), path.end());
+    return inFolder == folder_.end() && inPath != path.end();
+  }
+
+  std::filesystem::path folder_;
+};
 
 bool isIdentity(const aiMatrix4x4& m) {
   return m.a1 == 1 && m.a2 == 0 && m.a3 == 0 && m.a4 == 0 && m.b1 == 0 && m.b2 == 1 && m.b3 == 0 && m.b4 == 0 &&
@@ -19,7 +57,7 @@ bool isIdentity(const aiMatrix4x4& m) {
 }
 
 std::string meshLabel(const aiMesh& mesh) {
-  return mesh.mName.length > 0 ? std::string(" of mesh '") + mesh.mName.C_Str() + "'" : std::string();
+  return mesh.mName.length > 0 ? std::string(" of mesh '") + printableText(mesh.mName.C_Str()) + "'" : std::string();
 }
 
 class SceneReader {
@@ -41,7 +79,7 @@ class SceneReader {
     for (unsigned v = 0; v < mesh.mNumVertices; ++v) {
       const aiVector3D p = identity ? mesh.mVertices[v] : transform * mesh.mVertices[v];
       if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
-        throw ModelerError(layer_.source + ": vertex " + std::to_string(v + 1) + meshLabel(mesh) +
+        throw ModelerError(printableText(layer_.source) + ": vertex " + std::to_string(v + 1) + meshLabel(mesh) +
                            " is not a finite point");
       }
       layer_.points.push_back({p.x, p.y, p.z});
@@ -51,7 +89,7 @@ class SceneReader {
       BackgroundPolygon polygon;
       for (unsigned k = 0; k < face.mNumIndices; ++k) {
         if (face.mIndices[k] >= mesh.mNumVertices) {
-          throw ModelerError(layer_.source + ": face " + std::to_string(f + 1) + meshLabel(mesh) +
+          throw ModelerError(printableText(layer_.source) + ": face " + std::to_string(f + 1) + meshLabel(mesh) +
                              " names a vertex the mesh does not have");
         }
         polygon.points.push_back(base + face.mIndices[k]);
@@ -67,17 +105,16 @@ class SceneReader {
 }  // namespace
 
 BackgroundLayer importWithAssimp(const std::filesystem::path& path) {
-  const aiScene* scene = aiImportFile(path.c_str(), 0);
-  if (!scene) throw ModelerError(path.string() + ": cannot be read as a mesh (" + aiGetErrorString() + ")");
+  Assimp::Importer importer;
+  importer.SetIOHandler(new CrownFolderSystem(path));  // the importer owns it
+  const aiScene* scene = importer.ReadFile(path.string(), 0);
+  if (!scene) {
+    throw ModelerError(printableText(path.string()) + ": cannot be read as a mesh (" +
+                       printableText(importer.GetErrorString()) + ")");
+  }
   BackgroundLayer layer;
   layer.source = path.string();
-  try {
-    if (scene->mRootNode) SceneReader(*scene, layer).visit(*scene->mRootNode, aiMatrix4x4());
-  } catch (...) {
-    aiReleaseImport(scene);
-    throw;
-  }
-  aiReleaseImport(scene);
+  if (scene->mRootNode) SceneReader(*scene, layer).visit(*scene->mRootNode, aiMatrix4x4());
   return layer;
 }
 

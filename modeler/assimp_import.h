@@ -11,7 +11,8 @@ namespace gc::modeler {
 // nodes' transforms), their vertices in order, each face a FACE polygon of
 // its corners in order. Throws ModelerError naming the file when assimp
 // refuses it, or when a coordinate is NaN or infinite or a face names a vertex
-// its mesh does not have.
+// its mesh does not have. assimp sees only the files in the crown's folder
+// tree: a file the crown names elsewhere (a glTF buffer URI) does not exist.
 //
 // assimp can crash on crafted files, so the command reaches this only through
 // importIsolated; the fuzz target calls it directly to find those crashes.

@@ -9,6 +9,7 @@
 #include "modeler/isolated_import.h"
 #include "modeler/modeler_error.h"
 #include "modeler/obj_reader.h"
+#include "modeler/printable_text.h"
 
 namespace gc::modeler {
 
@@ -23,12 +24,20 @@ bool hasObjExtension(const std::filesystem::path& path) {
 
 }  // namespace
 
-BackgroundLayer readCrown(const std::filesystem::path& path) {
+BackgroundLayer readCrown(const std::filesystem::path& path, std::uintmax_t maxSize) {
+  const std::string name = printableText(path.string());
   std::error_code error;
   const auto status = std::filesystem::status(path, error);
-  if (error || !std::filesystem::exists(status)) throw ModelerError(path.string() + ": no such file");
-  if (std::filesystem::is_directory(status)) throw ModelerError(path.string() + ": is a folder, not a crown file");
-  return hasObjExtension(path) ? readObjCrown(path) : importIsolated(path, importWithAssimp);
+  if (error || !std::filesystem::exists(status)) throw ModelerError(name + ": no such file");
+  if (std::filesystem::is_directory(status)) throw ModelerError(name + ": is a folder, not a crown file");
+  if (hasObjExtension(path)) return readObjCrown(path, maxSize);
+  if (std::filesystem::is_regular_file(status)) {
+    if (const std::uintmax_t size = std::filesystem::file_size(path, error); !error && size > maxSize) {
+      throw ModelerError(name + ": larger than the crown size limit of " + std::to_string(maxSize) +
+                         " bytes (give --max-crown-size)");
+    }
+  }
+  return importIsolated(path, importWithAssimp);
 }
 
 }  // namespace gc::modeler

@@ -5,14 +5,17 @@
 #include <fstream>
 #include <iterator>
 #include <set>
-#include <sstream>
 #include <vector>
 
 #include "modeler/modeler_error.h"
+#include "modeler/printable_text.h"
 
 namespace gc::modeler {
 
 namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::size_t kReadChunk = std::size_t{1} << 20;
 
 // Statements of the format that say nothing about a crown's polygons.
 const std::set<std::string_view, std::less<>> kSkippedStatements = {
@@ -41,7 +44,7 @@ class ObjParser {
     } else if (statement == "p") {
       points(words);
     } else if (!kSkippedStatements.contains(statement)) {
-      fail("unknown statement '" + std::string(statement) + "'");
+      fail("unknown statement '" + printableText(statement) + "'");
     }
   }
 
@@ -67,7 +70,7 @@ class ObjParser {
   }
 
   [[noreturn]] void fail(const std::string& problem) const {
-    throw ModelerError(layer_.source + ":" + std::to_string(line_) + ": " + problem);
+    throw ModelerError(printableText(layer_.source) + ":" + std::to_string(line_) + ": " + problem);
   }
 
   float coordinate(std::string_view word) const {
@@ -75,11 +78,11 @@ class ObjParser {
     if (!digits.empty() && digits[0] == '+') digits.remove_prefix(1);
     float value = 0.0f;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (error == std::errc::result_out_of_range) fail("number out of range '" + std::string(word) + "'");
+    if (error == std::errc::result_out_of_range) fail("number out of range '" + printableText(word) + "'");
     if (error != std::errc() || end != digits.data() + digits.size() || digits.empty()) {
-      fail("bad number '" + std::string(word) + "'");
+      fail("bad number '" + printableText(word) + "'");
     }
-    if (!std::isfinite(value)) fail("coordinate is not a finite number '" + std::string(word) + "'");
+    if (!std::isfinite(value)) fail("coordinate is not a finite number '" + printableText(word) + "'");
     return value;
   }
 
@@ -97,12 +100,12 @@ class ObjParser {
     long long value = 0;
     const auto [end, error] = std::from_chars(index.data(), index.data() + index.size(), value);
     if (error != std::errc() || end != index.data() + index.size() || index.empty()) {
-      fail("bad vertex index '" + std::string(word) + "'");
+      fail("bad vertex index '" + printableText(word) + "'");
     }
     const auto count = static_cast<long long>(layer_.points.size());
     const long long resolved = value < 0 ? count + value : value - 1;
     if (value == 0 || resolved < 0 || resolved >= count) {
-      fail("vertex index " + std::string(index) + " is outside the " + std::to_string(count) + " vertices so far");
+      fail("vertex index " + printableText(index) + " is outside the " + std::to_string(count) + " vertices so far");
     }
     return static_cast<std::uint32_t>(resolved);
   }
@@ -134,42 +137,109 @@ class ObjParser {
   int line_ = 0;
 };
 
+// Splits OBJ text, fed in chunks of any size, into statements for the
+// parser: a line ends at "\n", "\r\n" or a lone "\r", a line ending in "\\"
+// continues on the next, and a byte-order mark before the first line is
+// skipped. A statement longer than kLongestStatement fails at once, so a
+// file without line ends is never held whole.
+class ObjStatements {
+ public:
+  explicit ObjStatements(const std::string& sourceName) : parser_(sourceName), source_(sourceName) {}
+
+  void feed(std::string_view chunk) {
+    std::size_t position = 0;
+    if (afterCarriageReturn_ && !chunk.empty() && chunk[0] == '\n') position = 1;
+    if (!chunk.empty()) afterCarriageReturn_ = false;
+    while (position < chunk.size()) {
+      const std::size_t end = chunk.find_first_of("\r\n", position);
+      const std::size_t stop = end == std::string_view::npos ? chunk.size() : end;
+      if (line_.size() + logical_.size() + (stop - position) > kLongestStatement) {
+        throw ModelerError(printableText(source_) + ":" + std::to_string(lineNumber_ + 1) +
+                           ": a statement longer than " + std::to_string(kLongestStatement >> 20) +
+                           " MiB (is this an OBJ file?)");
+      }
+      line_.append(chunk.substr(position, stop - position));
+      if (end == std::string_view::npos) break;
+      endLine();
+      position = end + 1;
+      if (chunk[end] == '\r') {
+        if (position == chunk.size()) {
+          afterCarriageReturn_ = true;
+        } else if (chunk[position] == '\n') {
+          ++position;
+        }
+      }
+    }
+  }
+
+  BackgroundLayer finish() {
+    if (!line_.empty()) endLine();
+    if (!logical_.empty()) parser_.parseLine(logical_, firstLine_);
+    return parser_.take();
+  }
+
+ private:
+  void endLine() {
+    ++lineNumber_;
+    std::string_view line = line_;
+    if (lineNumber_ == 1 && line.starts_with(kByteOrderMark)) line.remove_prefix(kByteOrderMark.size());
+    if (logical_.empty()) firstLine_ = lineNumber_;
+    if (!line.empty() && line.back() == '\\') {
+      logical_.append(line.substr(0, line.size() - 1));
+      logical_ += ' ';
+    } else {
+      logical_.append(line);
+      parser_.parseLine(logical_, firstLine_);
+      logical_.clear();
+    }
+    line_.clear();
+  }
+
+  ObjParser parser_;
+  const std::string& source_;
+  std::string line_;     // the physical line read so far
+  std::string logical_;  // a statement, joined over continued lines
+  int lineNumber_ = 0;
+  int firstLine_ = 0;
+  bool afterCarriageReturn_ = false;  // the last chunk ended in "\r": a "\n" next belongs to it
+};
+
+std::string tooLarge(const std::string& sourceName, std::uintmax_t maxSize) {
+  return printableText(sourceName) + ": larger than the crown size limit of " + std::to_string(maxSize) +
+         " bytes (give --max-crown-size)";
+}
+
 }  // namespace
 
 BackgroundLayer parseObjCrown(std::string_view text, const std::string& sourceName) {
-  ObjParser parser(sourceName);
-  std::string logical;  // a statement, joined over continued lines
-  int firstLine = 0;
-  int lineNumber = 0;
-  std::size_t position = 0;
-  while (position < text.size()) {
-    std::size_t end = text.find('\n', position);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(position, end - position);
-    position = end + 1;
-    ++lineNumber;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (logical.empty()) firstLine = lineNumber;
-    if (!line.empty() && line.back() == '\\') {
-      logical.append(line.substr(0, line.size() - 1));
-      logical += ' ';
-      continue;
-    }
-    logical.append(line);
-    parser.parseLine(logical, firstLine);
-    logical.clear();
-  }
-  if (!logical.empty()) parser.parseLine(logical, firstLine);
-  return parser.take();
+  ObjStatements statements(sourceName);
+  statements.feed(text);
+  return statements.finish();
 }
 
-BackgroundLayer readObjCrown(const std::filesystem::path& path) {
+BackgroundLayer readObjCrown(std::istream& in, const std::string& sourceName, std::uintmax_t maxSize) {
+  ObjStatements statements(sourceName);
+  std::vector<char> chunk(kReadChunk);
+  std::uintmax_t total = 0;
+  while (in) {
+    in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+    const auto got = static_cast<std::size_t>(in.gcount());
+    total += got;
+    if (total > maxSize) throw ModelerError(tooLarge(sourceName, maxSize));
+    statements.feed(std::string_view(chunk.data(), got));
+  }
+  if (in.bad()) throw ModelerError(printableText(sourceName) + ": cannot be read");
+  return statements.finish();
+}
+
+BackgroundLayer readObjCrown(const std::filesystem::path& path, std::uintmax_t maxSize) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw ModelerError(path.string() + ": cannot be opened");
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) throw ModelerError(path.string() + ": cannot be read");
-  return parseObjCrown(text.str(), path.string());
+  if (!in) throw ModelerError(printableText(path.string()) + ": cannot be opened");
+  std::error_code error;
+  if (const std::uintmax_t size = std::filesystem::file_size(path, error); !error && size > maxSize) {
+    throw ModelerError(tooLarge(path.string(), maxSize));
+  }
+  return readObjCrown(in, path.string(), maxSize);
 }
 
 }  // namespace gc::modeler

@@ -5,6 +5,7 @@
 
 #include "modeler/modeler_error.h"
 #include "modeler/preset_store.h"
+#include "modeler/printable_text.h"
 
 namespace gc::modeler {
 
@@ -139,7 +140,8 @@ PresetLoad PresetShelf::load(const Preset& preset, const std::string& fileName) 
     if ((*it)->title == preset.title && (*it)->subtitle == preset.subtitle) client = it->get();
   }
   if (!client || !client->load) {
-    return {false, "no tool on the shelf takes presets of \"" + preset.title + "\", \"" + preset.subtitle + "\""};
+    return {false, "no tool on the shelf takes presets of \"" + printableText(preset.title) + "\", \"" +
+                       printableText(preset.subtitle) + "\""};
   }
   if (client->loadOk && client->loadOk(client->userData) == 0) return {false, "the tool refused to load a preset"};
   Reader reader{&preset.values, 0, {}};

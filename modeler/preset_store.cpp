@@ -1,17 +1,25 @@
 #include "modeler/preset_store.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <bit>
 #include <charconv>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <optional>
 #include <sstream>
 #include <system_error>
+#include <utility>
 
 #include "modeler/atomic_file.h"
 #include "modeler/modeler_error.h"
 #include "modeler/png_writer.h"
+#include "modeler/printable_text.h"
 
 namespace gc::modeler {
 
@@ -31,7 +39,7 @@ bool isControl(char c) {
   return byte < 0x20 || byte == 0x7F;
 }
 
-std::string inQuotes(std::string_view text) { return "\"" + std::string(text) + "\""; }
+std::string inQuotes(std::string_view text) { return "\"" + printableText(text) + "\""; }
 
 void checkLineText(std::string_view what, const std::string& text) {
   if (std::any_of(text.begin(), text.end(), isControl)) {
@@ -67,7 +75,9 @@ class LineReader {
   std::string_view next() {
     const std::size_t end = text_.find('\n');
     if (end == std::string_view::npos) fail("the file is truncated: line " + std::to_string(number_ + 1) + " is incomplete");
-    const std::string_view line = text_.substr(0, end);
+    std::string_view line = text_.substr(0, end);
+    // A record passed through a tool that writes CR LF reads the same.
+    if (line.ends_with('\r')) line.remove_suffix(1);
     text_.remove_prefix(end + 1);
     ++number_;
     return line;
@@ -83,7 +93,9 @@ class LineReader {
     return line.substr(keyword.size() + 1);
   }
 
-  [[noreturn]] void fail(const std::string& problem) const { throw ModelerError(file_ + ": " + problem); }
+  [[noreturn]] void fail(const std::string& problem) const {
+    throw ModelerError(printableText(file_) + ": " + problem);
+  }
   [[noreturn]] void failAtLine(const std::string& problem) const {
     fail("line " + std::to_string(number_) + ": " + problem);
   }
@@ -118,13 +130,117 @@ PresetValue valueLine(LineReader& lines, std::string_view line) {
 std::string readWholeFile(const std::filesystem::path& path) {
   std::error_code error;
   const std::uintmax_t size = std::filesystem::file_size(path, error);
-  if (!error && size > kLargestFile) throw ModelerError(path.string() + ": too large to be a preset file");
+  if (!error && size > kLargestFile) throw ModelerError(printableText(path.string()) + ": too large to be a preset file");
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw ModelerError(path.string() + ": cannot be read");
+  if (!in) throw ModelerError(printableText(path.string()) + ": cannot be read");
   std::ostringstream text;
   text << in.rdbuf();
-  if (in.bad()) throw ModelerError(path.string() + ": cannot be read");
+  if (in.bad()) throw ModelerError(printableText(path.string()) + ": cannot be read");
   return text.str();
+}
+
+// 64-bit FNV-1a of a record's text, as 16 lowercase hex digits: what names
+// the picture that belongs to exactly that record.
+std::string recordHash(std::string_view text) {
+  std::uint64_t hash = 0xcbf29ce484222325ull;
+  for (const char c : text) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 0x100000001b3ull;
+  }
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string hex(16, '0');
+  for (int k = 0; k < 16; ++k) hex[static_cast<std::size_t>(k)] = kDigits[(hash >> (60 - 4 * k)) & 0xF];
+  return hex;
+}
+
+std::filesystem::path pictureOfRecord(const std::filesystem::path& folder, std::string_view name,
+                                      std::string_view recordText) {
+  return folder / (std::string(name) + "." + recordHash(recordText) + std::string(kPictureExtension));
+}
+
+// The preset a picture file "NAME.<16 hex>.png" belongs to, and its hash.
+std::optional<std::pair<std::string, std::string>> hashedPicture(const std::string& file) {
+  constexpr std::size_t kHashLength = 16;
+  if (!file.ends_with(kPictureExtension)) return std::nullopt;
+  const std::string stem = file.substr(0, file.size() - kPictureExtension.size());
+  if (stem.size() < kHashLength + 2 || stem[stem.size() - kHashLength - 1] != '.') return std::nullopt;
+  const std::string hash = stem.substr(stem.size() - kHashLength);
+  if (hash.find_first_not_of("0123456789abcdef") != std::string::npos) return std::nullopt;
+  return std::pair{stem.substr(0, stem.size() - kHashLength - 1), hash};
+}
+
+// Holds an exclusive lock on the presets folder itself while a save or a
+// removal runs, so that two of them never interleave; the kernel drops it
+// when its holder dies, however it dies.
+class FolderLock {
+ public:
+  explicit FolderLock(const std::filesystem::path& folder) {
+    fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ < 0) {
+      throw ModelerError(printableText(folder.string()) + ": cannot be opened (" + std::strerror(errno) + ")");
+    }
+    while (::flock(fd_, LOCK_EX) != 0) {
+      if (errno == EINTR) continue;
+      const int error = errno;
+      ::close(fd_);
+      throw ModelerError(printableText(folder.string()) + ": cannot be locked (" + std::strerror(error) + ")");
+    }
+  }
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+  ~FolderLock() { ::close(fd_); }
+
+ private:
+  int fd_ = -1;
+};
+
+// A picture saved as "NAME.png" is renamed to the name its record's text
+// gives, so that a replacement never leaves it beside the new record.
+void adoptLegacyPicture(const std::filesystem::path& folder, std::string_view name) {
+  const std::filesystem::path legacy = folder / (std::string(name) + std::string(kPictureExtension));
+  const std::filesystem::path record = folder / (std::string(name) + std::string(kRecordExtension));
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(legacy, error)) return;
+  if (!std::filesystem::is_regular_file(record, error)) {
+    std::filesystem::remove(legacy, error);  // a picture without its record
+    return;
+  }
+  std::filesystem::rename(legacy, pictureOfRecord(folder, name, readWholeFile(record)), error);
+  if (error) throw ModelerError(printableText(legacy.string()) + ": cannot be renamed (" + error.message() + ")");
+}
+
+// Under the folder's lock no writer of ours is at work, so every temporary of
+// a preset file is left from one that was killed; and a picture whose record
+// is gone or names another picture was left the same way.
+void sweepFolder(const std::filesystem::path& folder) {
+  std::error_code error;
+  std::filesystem::directory_iterator entries(folder, error);
+  if (error) return;
+  std::vector<std::filesystem::path> stale;
+  for (const auto& entry : entries) {
+    const std::string file = entry.path().filename().string();
+    if (file.starts_with('.')) {
+      if (file.find(std::string(kRecordExtension) + ".tmp-") != std::string::npos ||
+          file.find(std::string(kPictureExtension) + ".tmp-") != std::string::npos) {
+        stale.push_back(entry.path());
+      }
+      continue;
+    }
+    const auto picture = hashedPicture(file);
+    if (!picture) continue;
+    const auto& [name, hash] = *picture;
+    // "a.0123456789abcdef.png" may be the picture of preset "a.0123456789abcdef" saved as NAME.png.
+    if (std::filesystem::exists(folder / (name + "." + hash + std::string(kRecordExtension)), error)) continue;
+    const std::filesystem::path record = folder / (name + std::string(kRecordExtension));
+    std::string text;
+    try {
+      if (std::filesystem::is_regular_file(record, error)) text = readWholeFile(record);
+    } catch (const ModelerError&) {
+      continue;  // an unreadable record: leave its pictures alone
+    }
+    if (text.empty() || recordHash(text) != hash) stale.push_back(entry.path());
+  }
+  for (const std::filesystem::path& path : stale) std::filesystem::remove(path, error);
 }
 
 }  // namespace
@@ -208,8 +324,19 @@ std::filesystem::path PresetStore::recordPath(std::string_view name) const {
 }
 
 std::filesystem::path PresetStore::picturePath(std::string_view name) const {
-  checkPresetName(name);
-  return folder_ / (std::string(name) + std::string(kPictureExtension));
+  const std::filesystem::path record = recordPath(name);
+  const std::filesystem::path legacy = folder_ / (std::string(name) + std::string(kPictureExtension));
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(record, error)) return legacy;
+  std::string text;
+  try {
+    text = readWholeFile(record);
+  } catch (const ModelerError&) {
+    return legacy;
+  }
+  const std::filesystem::path current = pictureOfRecord(folder_, name, text);
+  if (!std::filesystem::exists(current, error) && std::filesystem::exists(legacy, error)) return legacy;
+  return current;
 }
 
 std::vector<std::string> PresetStore::names() const {
@@ -217,7 +344,7 @@ std::vector<std::string> PresetStore::names() const {
   std::error_code error;
   if (!std::filesystem::is_directory(folder_, error)) return found;
   std::filesystem::directory_iterator entries(folder_, error);
-  if (error) throw ModelerError(folder_.string() + ": cannot be read (" + error.message() + ")");
+  if (error) throw ModelerError(printableText(folder_.string()) + ": cannot be read (" + error.message() + ")");
   for (const auto& entry : entries) {
     const std::filesystem::path& path = entry.path();
     if (path.extension() != kRecordExtension || !entry.is_regular_file(error)) continue;
@@ -240,18 +367,27 @@ bool PresetStore::contains(std::string_view name) const {
 
 void PresetStore::save(const Preset& preset, bool replace) const {
   const std::filesystem::path record = recordPath(preset.name);
-  const std::filesystem::path picture = picturePath(preset.name);
-  if (!replace && contains(preset.name)) {
-    throw ModelerError(folder_.string() + ": a preset named " + inQuotes(preset.name) + " already exists");
-  }
   const std::string text = presetFileText(preset);
   const std::string png = preset.image ? pngBytes(*preset.image) : std::string();
   std::error_code error;
   std::filesystem::create_directories(folder_, error);
-  if (error) throw ModelerError(folder_.string() + ": cannot be created (" + error.message() + ")");
+  if (error) throw ModelerError(printableText(folder_.string()) + ": cannot be created (" + error.message() + ")");
 
+  const FolderLock lock(folder_);
+  if (!replace && contains(preset.name)) {
+    throw ModelerError(printableText(folder_.string()) + ": a preset named " + inQuotes(preset.name) +
+                       " already exists");
+  }
+  adoptLegacyPicture(folder_, preset.name);
+  const std::filesystem::path picture = pictureOfRecord(folder_, preset.name, text);
   const bool hadPicture = std::filesystem::exists(picture, error);
-  if (preset.image) writeFileAtomically(picture, png);
+  // The picture goes first under the new record's name, so the record, the
+  // one file that changes at once, brings its own picture along.
+  if (preset.image) {
+    writeFileAtomically(picture, png);
+  } else {
+    std::filesystem::remove(picture, error);
+  }
   try {
     writeFileAtomically(record, text);
   } catch (const ModelerError&) {
@@ -259,14 +395,14 @@ void PresetStore::save(const Preset& preset, bool replace) const {
     if (preset.image && !hadPicture) std::filesystem::remove(picture, error);
     throw;
   }
-  if (!preset.image) std::filesystem::remove(picture, error);
+  sweepFolder(folder_);
 }
 
 Preset PresetStore::load(std::string_view name) const {
   const std::filesystem::path record = recordPath(name);
   std::error_code error;
   if (!std::filesystem::is_regular_file(record, error)) {
-    throw ModelerError("no preset named " + inQuotes(name) + " in " + folder_.string());
+    throw ModelerError("no preset named " + inQuotes(name) + " in " + printableText(folder_.string()));
   }
   Preset preset = parsePresetFile(readWholeFile(record), record.string());
   preset.name = std::string(name);
@@ -275,16 +411,18 @@ Preset PresetStore::load(std::string_view name) const {
 
 void PresetStore::remove(std::string_view name) const {
   const std::filesystem::path record = recordPath(name);
-  const std::filesystem::path picture = picturePath(name);
   std::error_code error;
   if (!std::filesystem::is_regular_file(record, error)) {
-    throw ModelerError("no preset named " + inQuotes(name) + " in " + folder_.string());
+    throw ModelerError("no preset named " + inQuotes(name) + " in " + printableText(folder_.string()));
   }
+  const FolderLock lock(folder_);
   if (!std::filesystem::remove(record, error)) {
-    throw ModelerError(record.string() + ": cannot be removed (" + error.message() + ")");
+    throw ModelerError(printableText(record.string()) + ": cannot be removed (" + error.message() + ")");
   }
-  std::filesystem::remove(picture, error);
-  if (error) throw ModelerError(picture.string() + ": cannot be removed (" + error.message() + ")");
+  const std::filesystem::path legacy = folder_ / (std::string(name) + std::string(kPictureExtension));
+  std::filesystem::remove(legacy, error);
+  if (error) throw ModelerError(printableText(legacy.string()) + ": cannot be removed (" + error.message() + ")");
+  sweepFolder(folder_);
 }
 
 }  // namespace gc::modeler

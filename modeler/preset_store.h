@@ -52,17 +52,25 @@ Preset parsePresetFile(std::string_view text, const std::string& file);
 // PresetStore: presets kept as files in one folder.
 //
 // A preset NAME is the record NAME.preset (presetFileText) and, when it has
-// a picture, NAME.png (an 8-bit RGB PNG). Both are written atomically, the
-// picture first, so a preset exists exactly when its record does and a
-// failed save leaves no partial file. Names are checked by checkPresetName
-// before any path is made from them. Failures throw ModelerError naming the
-// file or the folder.
+// a picture, NAME.<hash>.png (an 8-bit RGB PNG), where <hash> is 16 hex
+// digits of a hash of the record's text: a picture belongs to exactly one
+// record text, so a record never shows another one's picture. A save writes
+// the picture, then the record, each atomically; the record is what makes
+// the preset exist, and an interruption at any point leaves the old preset
+// or the new one whole. Saves and removals hold an exclusive lock on the
+// folder, so an add that must not replace is refused when a racing add got
+// there first, and under the lock the temporaries and pictures a killed
+// writer left are swept. A picture saved as NAME.png by an older store is
+// still found, and renamed to its hashed name by the next save of NAME.
+// Names are checked by checkPresetName before any path is made from them.
+// Failures throw ModelerError naming the file or the folder.
 class PresetStore {
  public:
   explicit PresetStore(std::filesystem::path folder);
 
   const std::filesystem::path& folder() const { return folder_; }
   std::filesystem::path recordPath(std::string_view name) const;
+  // The picture file of the stored preset name (it may not exist).
   std::filesystem::path picturePath(std::string_view name) const;
 
   // The names of the stored presets, sorted; none when the folder is missing.

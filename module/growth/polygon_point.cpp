@@ -1,12 +1,11 @@
 #include "growth/polygon_point.h"
 
-#include <vector>
-
-#include "geometry/segment_frame.h"
-
 namespace gc {
 
 namespace {
+
+// Below this many vertices a plain scan of the edges is cheaper than an index.
+constexpr int kIndexedVertexCount = 64;
 
 // z where the edge a → b meets the line x = X (extended past the edge if need
 // be). An edge lying on the line has no single crossing; it takes a's z.
@@ -19,42 +18,61 @@ bool crosses(const Vec3& a, const Vec3& b, double x) {
   return (a.x <= x && b.x >= x) || (a.x >= x && b.x <= x);
 }
 
+// The first edge k ≥ from (running from vertex k − 1 to k) that meets x = X, or 0.
+int nextCrossing(const FlatPolygon& polygon, int from, double x) {
+  if (polygon.crossings) return polygon.crossings->nextCrossing(from, x);
+  const std::vector<Vec3>& local = polygon.local;
+  for (int k = from; k < static_cast<int>(local.size()); ++k) {
+    if (crosses(local[static_cast<std::size_t>(k - 1)], local[static_cast<std::size_t>(k)], x)) return k;
+  }
+  return 0;
+}
+
 }  // namespace
 
-Vec3 randomPointOn(const SourcePolygon& polygon, RandomSource& generator) {
+FlatPolygon flattenPolygon(const SourcePolygon& polygon) {
+  FlatPolygon flat;
   const int n = polygon.vertexCount;
-  if (n < 3 || !polygon.vertices) return {};
+  if (n < 3 || !polygon.vertices) return flat;
   const Vec3* vertices = polygon.vertices.get();
+  flat.usable = true;
+  flat.origin = vertices[0];
+  flat.frame.axisX = vertices[1] - vertices[0];
+  flat.frame.axisY = normalized(polygon.normal);
+  flat.frame.axisZ = cross(flat.frame.axisX, flat.frame.axisY);
+  flat.frame.computeAngles();
+  flat.local.assign(vertices, vertices + n);
+  flat.frame.toLocal(flat.local.data(), n, vertices[0]);
 
-  // Lay the polygon flat: the first edge along +X, the polygon in the x-z plane.
-  SegmentFrame frame;
-  frame.axisX = vertices[1] - vertices[0];
-  frame.axisY = normalized(polygon.normal);
-  frame.axisZ = cross(frame.axisX, frame.axisY);
-  frame.computeAngles();
-  std::vector<Vec3> local(vertices, vertices + n);
-  frame.toLocal(local.data(), n, vertices[0]);
-
-  double minX = local[0].x;
-  double maxX = local[0].x;
-  for (const Vec3& v : local) {
-    if (v.x > maxX) maxX = v.x;
-    if (v.x < minX) minX = v.x;
+  flat.minX = flat.local[0].x;
+  flat.maxX = flat.local[0].x;
+  for (const Vec3& v : flat.local) {
+    if (v.x > flat.maxX) flat.maxX = v.x;
+    if (v.x < flat.minX) flat.minX = v.x;
   }
+  if (n >= kIndexedVertexCount) flat.crossings = std::make_unique<CrossingIndex>(flat.local);
+  return flat;
+}
 
-  double x = generator.realBetween(minX, maxX);
+Vec3 randomPointOn(const FlatPolygon& polygon, RandomSource& generator) {
+  if (!polygon.usable) return {};
+  const std::vector<Vec3>& local = polygon.local;
+  const int n = static_cast<int>(local.size());
+
+  double x = generator.realBetween(polygon.minX, polygon.maxX);
   // lo + u·(hi − lo) can round one ulp past hi, where no edge reaches.
-  if (x > maxX) x = maxX;
+  if (x > polygon.maxX) x = polygon.maxX;
 
   double z[2] = {0.0, 0.0};
   int found = 0;
-  for (int k = 1; k < n && found < 2; ++k) {
-    if (crosses(local[k - 1], local[k], x)) z[found++] = crossingZ(local[k - 1], local[k], x);
+  for (int k = nextCrossing(polygon, 1, x); k != 0; k = nextCrossing(polygon, k + 1, x)) {
+    z[found++] = crossingZ(local[static_cast<std::size_t>(k - 1)], local[static_cast<std::size_t>(k)], x);
+    if (found == 2) break;
   }
-  if (found < 2) z[found++] = crossingZ(local[n - 1], local[0], x);
+  if (found < 2) z[found++] = crossingZ(local[static_cast<std::size_t>(n - 1)], local[0], x);
 
   Vec3 point{x, 0.0, generator.realBetween(z[0], z[1])};
-  frame.toWorld(&point, 1, vertices[0]);
+  polygon.frame.toWorld(&point, 1, polygon.origin);
   return point;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "geometry/constants.h"
 #include "growth/polygon_measures.h"
@@ -38,6 +39,14 @@ void distributeTips(std::span<BranchRecord> records, const SourcePolygon* polygo
   const double seriesSum = q == 1 ? segments : (1 - std::pow(q, segments)) / (1 - q);
   const double minimumStep = 0.2 * settings.backgroundTop / (2 * segments);
 
+  // Each polygon is laid flat on its first draw and kept for the next ones.
+  std::vector<std::unique_ptr<FlatPolygon>> flat(static_cast<std::size_t>(polygonCount));
+  const auto flatPolygon = [&](int g) -> const FlatPolygon& {
+    std::unique_ptr<FlatPolygon>& slot = flat[static_cast<std::size_t>(g)];
+    if (!slot) slot = std::make_unique<FlatPolygon>(flattenPolygon(polygons[g]));
+    return *slot;
+  };
+
   PlacedTips placed;
   for (BranchRecord& record : records) {
     // Candidates keep a spacing that shrinks with each try; the last is taken untested.
@@ -45,7 +54,7 @@ void distributeTips(std::span<BranchRecord> records, const SourcePolygon* polygo
     Vec3 p;
     for (int k = 0;;) {
       g = generator.intBetween(0, polygonCount - 1);
-      p = randomPointOn(polygons[g], generator);
+      p = randomPointOn(flatPolygon(g), generator);
       ++k;
       if (k > settings.iterations) break;
       const double radius = tipSpacing / (static_cast<double>(k) / settings.iterations + 1);

@@ -50,6 +50,9 @@ TEST_F(GrowOptionsTest, UnknownFormatsAreRefusedBeforeAnyBuild) {
        "grovecraft: " + at("tree") + ": no extension to tell the output format (use .glb, .obj, .lwo or .json, or --format)\n"},
       {{"-o", at("tree.glb"), "--format", "fbx"}, "--format: fbx not in {glb,obj,lwo,json}"},
       {{"-o", at("tree.glb"), "-q", "-v"}, "--quiet excludes --verbose"},
+      {{"-o", at("tree.glb"), "--max-crown-size", "16"},
+       "crown.obj: larger than the crown size limit of 16 bytes (give --max-crown-size)\n"},
+      {{"-o", at("tree.glb"), "--max-crown-size", "lots"}, "grovecraft: --max-crown-size: "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);

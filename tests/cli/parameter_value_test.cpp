@@ -3,6 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <numbers>
 
 #include "modeler/modeler_error.h"
@@ -63,6 +67,8 @@ TEST(ParameterValueTest, BadFieldsValuesAndUnitsAreNamed) {
       {"branchThickness=3cm", "branchThickness: bad unit 'cm'"},
       {"branchBend=abc", "branchBend: bad value 'abc'"},
       {"branchBend=nan", "branchBend: value 'nan' is not a finite number"},
+      {"renderType=\x1b[2J", "renderType: no choice '\\x1b[2J'"},
+      {"bo\x1bgus=1", "bo\\x1bgus: unknown field"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.assignment);
@@ -88,6 +94,68 @@ TEST(ParameterValueTest, JsonValues) {
   EXPECT_THAT([&] { parameterValue(seed, Json(4294967296u)); }, ::testing::Throws<ModelerError>());
   EXPECT_THAT([&] { parameterValue(centre, Json(true)); }, ::testing::Throws<ModelerError>());
   EXPECT_THAT([&] { parameterValue(centre, Json::array()); }, ::testing::Throws<ModelerError>());
+}
+
+class ParameterFileTest : public ::testing::Test {
+ protected:
+  void TearDown() override { std::filesystem::remove(path_); }
+
+  std::vector<ParameterEdit> read(const std::string& text) const {
+    std::ofstream(path_, std::ios::binary) << text;
+    return readParameterFile(path_);
+  }
+
+  const std::string path_ = (std::filesystem::temp_directory_path() /
+                             ("gc-params-" + std::to_string(::getpid()) + ".json")).string();
+};
+
+std::string nested(int depth, const std::string& inner) {
+  return std::string(static_cast<std::size_t>(depth), '[') + inner + std::string(static_cast<std::size_t>(depth), ']');
+}
+
+TEST_F(ParameterFileTest, EditsKeepTheFileOrder) {
+  const std::vector<ParameterEdit> edits = read(R"({"segments": 5, "branches": 3, "twigType": "random"})");
+  ASSERT_EQ(edits.size(), 3u);
+  EXPECT_EQ(edits[0].field->name, std::string_view("segments"));
+  EXPECT_EQ(edits[1].field->name, std::string_view("branches"));
+  EXPECT_EQ(edits[2].value, PanelNumber(std::int32_t{5}));
+}
+
+TEST_F(ParameterFileTest, HostileFilesFailWithAShortMessageNamingTheField) {
+  std::string manyFields = "{\"zzz\": 1";
+  for (int k = 0; k < 100000; ++k) manyFields += ", \"k" + std::to_string(k) + "\": 1";
+  manyFields += "}";
+  std::string longArray = "{\"branches\": [0";
+  for (int k = 1; k < 100000; ++k) longArray += ",0";
+  longArray += "]}";
+  const struct {
+    const char* name;
+    std::string text;
+    std::string message;
+  } cases[] = {
+      {"deep", "{\"branches\": " + nested(100000, "1") + "}", "field \"branches\" is nested deeper than 16 levels"},
+      {"deep, just past the limit", "{\"segments\": 2, \"branches\": " + nested(kDeepestParameterNesting, "1") + "}",
+       "field \"branches\" is nested deeper"},
+      {"deep document", nested(100000, ""), "the document is nested deeper"},
+      {"a field twice", R"({"branches": 3, "segments": 4, "branches": 5})", "field \"branches\" is given twice"},
+      // The first bad field in file order, not in the order of a sorted map.
+      {"many fields", manyFields, "zzz: unknown field"},
+      {"a long array", longArray, "branches: expects a number, not an array of 100000 values"},
+      {"control characters in a name", "{\"\\u001b[2Jx\": 1}", "\\x1b[2Jx: unknown field"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      read(c.text);
+      ADD_FAILURE() << "read";
+    } catch (const ModelerError& e) {
+      EXPECT_THAT(e.what(), HasSubstr(c.message));
+      EXPECT_LT(std::string_view(e.what()).size(), 200u);
+    }
+  }
+  // The deepest nesting allowed still parses (and is then refused as a value).
+  EXPECT_THAT([&] { read("{\"branches\": " + nested(kDeepestParameterNesting - 1, "1") + "}"); },
+              ::testing::ThrowsMessage<ModelerError>(HasSubstr("expects a number, not an array of 1 value")));
 }
 
 }  // namespace

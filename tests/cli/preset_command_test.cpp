@@ -104,7 +104,7 @@ TEST_F(PresetCommandTest, AddListShowAndRemove) {
   CommandRun r = command({"preset", "add", "oak", crown.string(), "--set", "branches=12", "--set",
                           "twigType=random", "--set", "branchCrookedness=30deg"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(pngSize(read(presets_ / "oak.png")), std::make_pair(128u, 128u));
+  EXPECT_EQ(pngSize(read(modeler::PresetStore(presets_).picturePath("oak"))), std::make_pair(128u, 128u));
   EXPECT_THAT(read(presets_ / "oak.preset"), StartsWith("grovecraft-preset 1\ntitle MasterHandler\n"
                                                         "subtitle Grovecraft 1.5\nvalues 50\nI4 12\nI4 8\n"));
 
@@ -137,7 +137,7 @@ TEST_F(PresetCommandTest, AddListShowAndRemove) {
 
 TEST_F(PresetCommandTest, ABadNameIsRefusedBeforeAnyBuildAndNothingIsWritten) {
   const fs::path crown = write("crown.obj", kTriangle);
-  for (const char* name : {"../escaped", ".hidden", "a/b", "..", "tab\tname"}) {
+  for (const char* name : {"../escaped", ".hidden", "a/b", "..", "tab\tname", ""}) {
     SCOPED_TRACE(name);
     const CommandRun r =
         run({"preset", "add", name, crown.string(), "--presets", presets_.string(), "--module", GC_PLUGIN_PATH});
@@ -424,7 +424,25 @@ TEST_F(PresetCommandTest, AThumbnailIsWrittenAsPngBesideTheTree) {
   EXPECT_FALSE(fs::exists(presets_));  // a thumbnail is no preset
 }
 
+TEST_F(PresetCommandTest, AThumbnailInANewFolderGetsItsFolder) {
+  const fs::path picture = folder_ / "new" / "deeper" / "thumb.png";
+  const CommandRun r = run({"grow", (vectors() / "crown-sphere.obj").string(), "--set", "branches=5", "--thumbnail",
+                            picture.string(), "--module", GC_PLUGIN_PATH});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(pngSize(read(picture)), std::make_pair(128u, 128u));
+}
+
 #endif
+
+TEST_F(PresetCommandTest, ShowEscapesControlCharactersOfTheRecord) {
+  fs::create_directories(presets_);
+  std::ofstream(presets_ / "odd.preset")
+      << "grovecraft-preset 1\ntitle \x1b]0;owned\x07\nsubtitle \x1b[2J\nvalues 1\nI4 7\n";
+  const CommandRun r = run({"preset", "show", "odd", "--presets", presets_.string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_THAT(r.out, StartsWith("Preset \"odd\" of \\x1b]0;owned\\x07, \\x1b[2J\n"));
+  EXPECT_EQ(r.out.find('\x1b'), std::string::npos);
+}
 
 }  // namespace
 }  // namespace gc::cli

@@ -2,10 +2,15 @@
 
 #include "growth/polygon_point.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "geometry/constants.h"
+#include "growth/crossing_index.h"
 #include "growth_test_support.h"
 
 namespace gc::testing {
@@ -25,7 +30,7 @@ TEST(RandomPointOn, UnitSquareDrawsXThenZAcrossTheChord) {
     RandomSource expected(seed);
     const double x = expected.realBetween(0.0, 1.0);
     const double z = expected.realBetween(0.0, 1.0);
-    const Vec3 p = randomPointOn(square, generator);
+    const Vec3 p = randomPointOn(flattenPolygon(square), generator);
     EXPECT_EQ(p, (Vec3{x, 0.0, z})) << seed;
     EXPECT_EQ(generator.state(), expected.state());
   }
@@ -39,7 +44,7 @@ TEST(RandomPointOn, AnEdgeLyingOnTheLineTakesItsFirstEndsZ) {
   fillUnitSquare(square);
   RandomSource generator = generatorBefore(32767);
   const std::uint32_t before = generator.state();
-  const Vec3 p = randomPointOn(square, generator);
+  const Vec3 p = randomPointOn(flattenPolygon(square), generator);
   EXPECT_EQ(p, (Vec3{1.0, 0.0, 0.0}));
   EXPECT_EQ(drawsBetween(before, generator.state()), 1);
 }
@@ -52,7 +57,7 @@ TEST(RandomPointOn, XRoundingPastTheExtentIsClampedOntoIt) {
   ASSERT_GT(-2.294 + 1.0 * (0.773 - -2.294), 0.773);
   RandomSource generator = generatorBefore(32767);
   const std::uint32_t before = generator.state();
-  const Vec3 p = randomPointOn(triangle, generator);
+  const Vec3 p = randomPointOn(flattenPolygon(triangle), generator);
   EXPECT_EQ(p, (Vec3{0.773, 0.0, 0.0}));
   EXPECT_EQ(drawsBetween(before, generator.state()), 1);
 }
@@ -65,7 +70,7 @@ TEST(RandomPointOn, PolygonsWithoutThreeVerticesGiveTheOriginWithoutDrawing) {
   lost.normal = {0, 1, 0};
   for (const SourcePolygon* polygon : {&two, &lost}) {
     RandomSource generator(5);
-    EXPECT_EQ(randomPointOn(*polygon, generator), Vec3{});
+    EXPECT_EQ(randomPointOn(flattenPolygon(*polygon), generator), Vec3{});
     EXPECT_EQ(generator.state(), 5u);
   }
 }
@@ -79,7 +84,7 @@ TEST(RandomPointOn, TiltedPolygonsGivePointsInTheirPlane) {
   fillPolygon(triangle, {a, b, c}, n);
   RandomSource generator(9);
   for (int i = 0; i < 200; ++i) {
-    const Vec3 p = randomPointOn(triangle, generator);
+    const Vec3 p = randomPointOn(flattenPolygon(triangle), generator);
     const Vec3 d = p - a;
     EXPECT_NEAR(d.x * n.x + d.y * n.y + d.z * n.z, 0.0, 1e-12);
     // Barycentric coordinates within [0, 1].
@@ -92,6 +97,67 @@ TEST(RandomPointOn, TiltedPolygonsGivePointsInTheirPlane) {
     EXPECT_GE(s, -1e-12);
     EXPECT_GE(t, -1e-12);
     EXPECT_LE(s + t, 1 + 1e-12);
+  }
+}
+
+// A tilted polygon of count vertices, concave: every vertex's radius
+// alternates, so a line x = X meets many edges, and some vertices repeat so
+// that edges lie on lines of their own.
+std::vector<Vec3> jaggedRing(int count) {
+  std::vector<Vec3> ring;
+  for (int k = 0; k < count; ++k) {
+    const double angle = 2 * kPi * (k / 3 * 3) / count;  // three vertices per angle: edges along the radius
+    const double radius = k % 2 ? 1.0 : 0.35 + 0.001 * (k % 7);
+    ring.push_back({3 + radius * std::cos(angle), 2 + 0.3 * radius * std::cos(angle), 1 + radius * std::sin(angle)});
+  }
+  return ring;
+}
+
+TEST(RandomPointOn, TheEdgeIndexOfABigPolygonDrawsWhatAScanOfItsEdgesDraws) {
+  const Vec3 normal = normalized(Vec3{-0.3, 1, 0});
+  for (const int count : {3, 63, 64, 65, 1000, 20000}) {
+    SCOPED_TRACE(count);
+    SourcePolygon polygon;
+    fillPolygon(polygon, jaggedRing(count), normal);
+    const FlatPolygon indexed = flattenPolygon(polygon);
+    EXPECT_EQ(indexed.crossings != nullptr, count >= 64);
+    FlatPolygon scanned = flattenPolygon(polygon);
+    scanned.crossings.reset();
+    RandomSource withIndex(4242);
+    RandomSource withScan(4242);
+    for (int draw = 0; draw < 500; ++draw) {
+      ASSERT_EQ(randomPointOn(indexed, withIndex), randomPointOn(scanned, withScan)) << draw;
+      ASSERT_EQ(withIndex.state(), withScan.state());
+    }
+  }
+}
+
+TEST(CrossingIndex, FindsTheFirstMeetingEdgeFromAnyIndexAsAScanWould) {
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  const std::vector<std::vector<double>> chains = {
+      {0, 1},
+      {0, 2, 1, 3, 3, 0.5, -1, 4},
+      {0, 1, kNaN, 5, 6, kNaN, 2, 0},  // NaN ends break the chain
+      {-kInf, 0, kInf, 1, 1, 1},
+      {2, 2, 2},
+  };
+  const std::vector<double> lines = {-2, -1, 0, 0.5, 1, 1.5, 2, 3, 4, 5, 5.5, 6, kInf, -kInf, kNaN};
+  for (const auto& xs : chains) {
+    std::vector<Vec3> chain;
+    for (const double x : xs) chain.push_back({x, 0, 0});
+    const CrossingIndex index(chain);
+    for (const double x : lines) {
+      for (int from = 0; from <= static_cast<int>(chain.size()) + 1; ++from) {
+        int expected = 0;
+        for (int k = std::max(from, 1); k < static_cast<int>(chain.size()) && expected == 0; ++k) {
+          const double a = chain[static_cast<std::size_t>(k - 1)].x;
+          const double b = chain[static_cast<std::size_t>(k)].x;
+          if ((a <= x && b >= x) || (a >= x && b <= x)) expected = k;
+        }
+        EXPECT_EQ(index.nextCrossing(from, x), expected) << "chain of " << xs.size() << ", x " << x << ", from " << from;
+      }
+    }
   }
 }
 

@@ -2,9 +2,12 @@
 
 #include "growth/tip_distribution.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <span>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -163,6 +166,46 @@ TEST(DistributeTips, AShortReachIsRaisedToTheLowerBound) {
   fillPolygon(f.polygons[0], {{0, 1, 0}, {0.001, 1, 0}, {0.001, 1, 0.001}, {0, 1, 0.001}}, {0, 1, 0});
   f.distribute();
   EXPECT_EQ(f.records[0].step, 0.2 * 4.0 / (2 * 8));
+}
+
+// 64-bit FNV-1a over the bits of every tip position, in record order.
+std::uint64_t tipDigest(const TipFixture& f) {
+  std::uint64_t hash = 14695981039346656037ull;
+  for (int k = 0; k < f.branches; ++k) {
+    const Vec3& p = f.records[k].head->position;
+    for (const double c : {p.x, p.y, p.z}) {
+      const auto bits = std::bit_cast<std::uint64_t>(c);
+      for (int b = 0; b < 64; b += 8) {
+        hash ^= (bits >> b) & 0xFF;
+        hash *= 1099511628211ull;
+      }
+    }
+  }
+  return hash;
+}
+
+TEST(DistributeTips, TipsOnPolygonsOfManyVerticesAreTheRecordedOnes) {
+  // A concave star of 2000 vertices, where a chord line meets many edges, a
+  // tilted ring of 300 and a triangle; the digest was recorded when each tip
+  // still laid its polygon flat for itself and scanned every edge.
+  TipFixture f(400, 3);
+  std::vector<Vec3> star;
+  for (int k = 0; k < 2000; ++k) {
+    const double angle = 2 * kPi * k / 2000;
+    const double radius = k % 2 ? 3.0 : 1.7 + 0.01 * (k % 5);
+    star.push_back({radius * std::cos(angle), 5 + 0.2 * std::sin(3 * angle), radius * std::sin(angle)});
+  }
+  std::vector<Vec3> ring;
+  for (int k = 0; k < 300; ++k) {
+    const double angle = 2 * kPi * k / 300;
+    ring.push_back({2 * std::cos(angle), 2 + std::sin(angle), 1.5 * std::sin(angle)});
+  }
+  fillPolygon(f.polygons[0], star, {0, 1, 0});
+  fillPolygon(f.polygons[1], ring, normalized(Vec3{0, -1.5, 1}));
+  fillPolygon(f.polygons[2], {{0, 1, 0}, {1, 1, 0}, {0, 2, 1}}, normalized(Vec3{0, 1, -1}));
+  f.instance.tipSpacingTest = 1;
+  f.distribute(31);
+  EXPECT_EQ(tipDigest(f), 0x974eb9f41243a51aull) << std::hex << tipDigest(f);
 }
 
 }  // namespace

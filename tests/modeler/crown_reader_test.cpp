@@ -72,6 +72,60 @@ TEST_F(CrownReaderTest, UnreadableCrownsAreNamed) {
   }
 }
 
+TEST_F(CrownReaderTest, CrownsOverTheSizeLimitAreRefusedBeforeReading) {
+  for (const char* name : {"crown.ply", "crown.obj"}) {
+    SCOPED_TRACE(name);
+    const fs::path path = write(name, name == std::string("crown.ply") ? kPly : "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+    EXPECT_THAT([&] { readCrown(path, fs::file_size(path) - 1); },
+                ::testing::ThrowsMessage<ModelerError>(HasSubstr(std::string(name) + ": larger than the crown size limit")));
+    EXPECT_EQ(readCrown(path, fs::file_size(path)).polygons.size(), name == std::string("crown.ply") ? 2u : 1u);
+  }
+}
+
+// A glTF crown whose one buffer, three corners of a triangle, lies at uri.
+std::string gltfNaming(const std::string& uri) {
+  return R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],"nodes":[{"mesh":0}],)"
+         R"("meshes":[{"primitives":[{"attributes":{"POSITION":0}}]}],)"
+         R"("accessors":[{"bufferView":0,"componentType":5126,"count":3,"type":"VEC3","min":[0,0,0],"max":[1,1,0]}],)"
+         R"("bufferViews":[{"buffer":0,"byteLength":36}],"buffers":[{"uri":")" +
+         uri + R"(","byteLength":36}]})";
+}
+
+void writeTriangle(const fs::path& path) {
+  const float corners[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(corners), sizeof corners);
+}
+
+TEST_F(CrownReaderTest, AGltfCrownReadsOnlyFilesInItsFolderTree) {
+  const fs::path outside = folder_.string() + "-outside.bin";
+  writeTriangle(outside);
+  fs::create_directories(folder_ / "data");
+  writeTriangle(folder_ / "data" / "tri.bin");
+  fs::create_symlink(outside, folder_ / "link.bin");
+  const struct {
+    std::string uri;
+    bool read;
+  } cases[] = {
+      {"data/tri.bin", true},
+      {"data/../data/tri.bin", true},
+      {outside.string(), false},
+      {"../" + outside.filename().string(), false},
+      {"data/../../" + outside.filename().string(), false},
+      {"link.bin", false},  // a link that leads out of the folder
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.uri);
+    const fs::path crown = write("crown.gltf", gltfNaming(c.uri));
+    if (c.read) {
+      EXPECT_EQ(readCrown(crown).points.size(), 3u);
+    } else {
+      EXPECT_THAT([&] { readCrown(crown); },
+                  ::testing::ThrowsMessage<ModelerError>(HasSubstr("crown.gltf: cannot be read as a mesh")));
+    }
+  }
+  fs::remove(outside);
+}
+
 // A fuzzed LWO whose last polygon claims 768 corners: assimp reads them past
 // the end of its file buffer. Where that over-read leaves mapped memory (as
 // under the address sanitizer) the importer crashes; elsewhere assimp clamps

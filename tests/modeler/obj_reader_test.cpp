@@ -3,6 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sstream>
+#include <streambuf>
+
 #include "modeler/modeler_error.h"
 
 namespace gc::modeler {
@@ -87,6 +90,81 @@ TEST(ObjReaderTest, BadLinesAreNamedByFileAndLine) {
       EXPECT_THAT(e.what(), HasSubstr(c.message));
     }
   }
+}
+
+TEST(ObjReaderTest, AcceptsEveryLineEndAndAByteOrderMark) {
+  const struct {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"LF", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 \\\n3\n"},
+      {"CR LF", "v 0 0 0\r\nv 1 0 0\r\nv 0 1 0\r\nf 1 2 \\\r\n3\r\n"},
+      {"CR only", "v 0 0 0\rv 1 0 0\rv 0 1 0\rf 1 2 \\\r3"},
+      {"byte-order mark", "\xEF\xBB\xBFv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n"},
+      {"byte-order mark, CR", "\xEF\xBB\xBFv 0 0 0\rv 1 0 0\rv 0 1 0\rf 1 2 3\r"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const BackgroundLayer layer = parseObjCrown(c.text, "crown.obj");
+    ASSERT_EQ(layer.points.size(), 3u);
+    EXPECT_THAT(layer.points[1], ElementsAre(1.0f, 0.0f, 0.0f));
+    EXPECT_THAT(polygonPoints(layer), ElementsAre(ElementsAre(0u, 1u, 2u)));
+  }
+  // Line numbers count CR-only lines too.
+  EXPECT_THAT([] { parseObjCrown("v 0 0 0\rv 1 0 0\rbogus\r", "crown.obj"); },
+              ::testing::ThrowsMessage<ModelerError>(HasSubstr("crown.obj:3: unknown statement 'bogus'")));
+}
+
+TEST(ObjReaderTest, ACarriageReturnAndItsLineFeedInDifferentChunksEndOneLine) {
+  // The stream is read in chunks of a mebibyte; move the CR LF across that boundary.
+  for (std::size_t shift = 0; shift < 4; ++shift) {
+    SCOPED_TRACE(shift);
+    std::string text = "v 0 0 0\r\n#";
+    text.append((std::size_t{1} << 20) - text.size() - 2 + shift, 'x');
+    text += "\r\nv 1 0 0\r\nbogus\r\n";
+    std::istringstream in(text);
+    EXPECT_THAT([&] { readObjCrown(in, "crown.obj", kDefaultMaxCrownSize); },
+                ::testing::ThrowsMessage<ModelerError>(HasSubstr("crown.obj:4: unknown statement")));
+  }
+}
+
+// An endless stream of zero bytes that counts what it handed out.
+class EndlessZeros : public std::streambuf {
+ public:
+  std::size_t given = 0;
+
+ protected:
+  int_type underflow() override {
+    setg(buffer_, buffer_, buffer_ + sizeof buffer_);
+    given += sizeof buffer_;
+    return 0;
+  }
+
+ private:
+  char buffer_[1 << 16] = {};
+};
+
+TEST(ObjReaderTest, AFileWithoutLineEndsFailsAtItsFirstLineWithoutBeingHeldWhole) {
+  EndlessZeros zeros;
+  std::istream in(&zeros);
+  EXPECT_THAT([&] { readObjCrown(in, "zeros.obj", std::uintmax_t{1} << 40); },
+              ::testing::ThrowsMessage<ModelerError>(HasSubstr("zeros.obj:1: a statement longer than 64 MiB")));
+  EXPECT_LE(zeros.given, kLongestStatement + (std::size_t{2} << 20));
+}
+
+TEST(ObjReaderTest, AFileOverTheSizeLimitFailsNamingIt) {
+  const std::string text = "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+  std::istringstream in(text);
+  EXPECT_THAT([&] { readObjCrown(in, "crown.obj", text.size() - 1); },
+              ::testing::ThrowsMessage<ModelerError>(HasSubstr("crown.obj: larger than the crown size limit of")));
+  std::istringstream whole(text);
+  EXPECT_EQ(readObjCrown(whole, "crown.obj", text.size()).points.size(), 3u);
+}
+
+TEST(ObjReaderTest, MessagesEscapeControlCharactersFromTheFile) {
+  EXPECT_THAT([] { parseObjCrown("\x1b]0;owned\x07 1 2\n", "crown\x1b[2J.obj"); },
+              ::testing::ThrowsMessage<ModelerError>(::testing::StrEq(
+                  "crown\\x1b[2J.obj:1: unknown statement '\\x1b]0;owned\\x07'")));
 }
 
 TEST(ObjReaderTest, AnUnreadableFileIsNamed) {

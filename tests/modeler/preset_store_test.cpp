@@ -11,7 +11,14 @@
 #include <limits>
 #include <sstream>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <random>
+
 #include "modeler/modeler_error.h"
+#include "modeler/png_writer.h"
 
 namespace gc::modeler {
 namespace {
@@ -101,7 +108,7 @@ TEST(PresetFileTest, DamagedFilesSayWhatIsWrong) {
       {header + "values 1\nFP 3cf5c28f0\n", "line 5"},
       {header + "values 1\nFP 0x3cf5c2\n", "line 5"},
       {header + "values 1\nI8 5\n", "line 5"},
-      {header + "values 1\nI4 5\r\n", "line 5"},
+      {header + "values 1\nI4 5\r\r\n", "line 5"},
       {header + "values 1\nI4 5", "line 5 is incomplete"},
   };
   for (const auto& c : cases) {
@@ -109,6 +116,20 @@ TEST(PresetFileTest, DamagedFilesSayWhatIsWrong) {
     EXPECT_THAT([&] { parsePresetFile(c.text, "f.preset"); },
                 ThrowsMessage<ModelerError>(AllOf(StartsWith("f.preset: "), HasSubstr(c.problem))));
   }
+}
+
+TEST(PresetFileTest, CarriageReturnLineEndsReadTheSame) {
+  std::string crlf;
+  for (const char c : std::string(kSampleText)) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  const Preset preset = parsePresetFile(crlf, "f.preset");
+  EXPECT_EQ(preset.subtitle, "Grovecraft 1.5");
+  expectSameValues(preset.values, sample().values);
+}
+
+TEST(PresetFileTest, MessagesEscapeControlCharactersOfTheFile) {
+  EXPECT_THAT([] { parsePresetFile("grovecraft-preset 1\n\x1b[2Jtitle T\n", "f\x1b.preset"); },
+              ThrowsMessage<ModelerError>(::testing::StrEq(
+                  "f\\x1b.preset: line 2: expected \"title ...\", found \"\\x1b[2Jtitle T\"")));
 }
 
 TEST(PresetFileTest, ATitleWithANewlineCannotBeStored) {
@@ -173,7 +194,9 @@ TEST_F(PresetStoreTest, SaveListLoadAndRemove) {
   store_.save(named("oak", true), false);
   store_.save(named("birch", false), false);
   EXPECT_EQ(store_.names(), (std::vector<std::string>{"birch", "oak"}));
-  EXPECT_EQ(entries(), (std::vector<std::string>{"birch.preset", "oak.png", "oak.preset"}));
+  const std::string oakPicture = store_.picturePath("oak").filename();
+  EXPECT_THAT(oakPicture, ::testing::MatchesRegex("oak\\.[0-9a-f]{16}\\.png"));
+  EXPECT_EQ(entries(), (std::vector<std::string>{"birch.preset", oakPicture, "oak.preset"}));
 
   const Preset oak = store_.load("oak");
   EXPECT_EQ(oak.name, "oak");
@@ -217,6 +240,116 @@ TEST_F(PresetStoreTest, AFailedSaveLeavesNoPartialFile) {
   EXPECT_EQ(entries(), (std::vector<std::string>{"birch.preset", "oak.preset"}));
   EXPECT_TRUE(fs::is_directory(store_.recordPath("oak")));
   EXPECT_EQ(store_.names(), std::vector<std::string>{"birch"});
+}
+
+// Version v of preset "oak": its record holds v, its picture v's grey.
+Preset version(int v) {
+  Preset preset;
+  preset.name = "oak";
+  preset.title = "T";
+  preset.subtitle = "S";
+  preset.values = {i4(v)};
+  const float grey = static_cast<float>(v % 200) / 255.0f;
+  preset.image = Image{1, 1, {grey, grey, grey}};
+  return preset;
+}
+
+std::string fileBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// The stored "oak" is one whole version: its record and that record's own picture.
+void expectOneWholeVersion(const PresetStore& store) {
+  const Preset stored = store.load("oak");
+  ASSERT_EQ(stored.values.size(), 1u);
+  EXPECT_EQ(fileBytes(store.picturePath("oak")), pngBytes(*version(stored.values[0].i4).image))
+      << "the record of version " << stored.values[0].i4 << " shows another picture";
+}
+
+TEST_F(PresetStoreTest, AddsRacingForOneNameLeaveOneWinnerWithItsOwnPicture) {
+  constexpr int kRacers = 4;
+  for (int trial = 0; trial < 25; ++trial) {
+    SCOPED_TRACE(trial);
+    fs::remove_all(store_.folder());
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
+    std::vector<pid_t> racers;
+    for (int r = 0; r < kRacers; ++r) {
+      const pid_t pid = ::fork();
+      if (pid == 0) {
+        ::close(go[1]);
+        char start = 0;
+        (void)!::read(go[0], &start, 1);  // all start together when the pipe closes
+        try {
+          store_.save(version(r + 1), false);
+          ::_exit(0);
+        } catch (const ModelerError& e) {
+          ::_exit(std::string_view(e.what()).find("already exists") != std::string_view::npos ? 1 : 2);
+        }
+      }
+      racers.push_back(pid);
+    }
+    ::close(go[0]);
+    ::close(go[1]);
+    int winners = 0;
+    for (const pid_t pid : racers) {
+      int status = 0;
+      ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+      ASSERT_TRUE(WIFEXITED(status));
+      ASSERT_LE(WEXITSTATUS(status), 1);
+      winners += WEXITSTATUS(status) == 0;
+    }
+    EXPECT_EQ(winners, 1);
+    expectOneWholeVersion(store_);
+    EXPECT_EQ(entries().size(), 2u);
+  }
+}
+
+TEST_F(PresetStoreTest, AReplacementKilledAtAnyMomentLeavesOneWholeVersion) {
+  store_.save(version(0), false);
+  std::mt19937 delays(17);
+  for (int trial = 0; trial < 40; ++trial) {
+    SCOPED_TRACE(trial);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      for (int v = 1;; ++v) store_.save(version(v), true);
+    }
+    ::usleep(std::uniform_int_distribution<useconds_t>(0, 3000)(delays));
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    expectOneWholeVersion(store_);
+  }
+  // The next save sweeps what the killed writers left: temporaries and pictures of no record.
+  store_.save(version(0), true);
+  EXPECT_EQ(entries(), (std::vector<std::string>{store_.picturePath("oak").filename(), "oak.preset"}));
+  expectOneWholeVersion(store_);
+}
+
+TEST_F(PresetStoreTest, SavesSweepOnlyWhatAKilledWriterOfOursLeft) {
+  store_.save(named("birch", false), false);
+  for (const char* file : {".oak.png.tmp-99999-0-1", ".oak.preset.tmp-99999-1-2", "elm.0123456789abcdef.png",
+                           ".notes", "notes.txt", "elm.png.bak"}) {
+    std::ofstream(store_.folder() / file) << "x";
+  }
+  store_.save(named("oak", true), false);
+  EXPECT_EQ(entries(), (std::vector<std::string>{".notes", "birch.preset", "elm.png.bak", "notes.txt",
+                                                 store_.picturePath("oak").filename(), "oak.preset"}));
+}
+
+TEST_F(PresetStoreTest, APictureOfTheOlderLayoutIsShownAndReplacedWithItsRecord) {
+  fs::create_directories(store_.folder());
+  std::ofstream(store_.recordPath("oak")) << presetFileText(version(1));
+  std::ofstream(store_.folder() / "oak.png", std::ios::binary) << pngBytes(*version(1).image);
+  EXPECT_EQ(store_.picturePath("oak"), store_.folder() / "oak.png");
+  expectOneWholeVersion(store_);
+
+  store_.save(version(2), true);
+  expectOneWholeVersion(store_);
+  EXPECT_EQ(entries(), (std::vector<std::string>{store_.picturePath("oak").filename(), "oak.preset"}));
 }
 
 TEST_F(PresetStoreTest, ADamagedRecordIsReportedWithItsPath) {
