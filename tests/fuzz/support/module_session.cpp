@@ -9,8 +9,6 @@ namespace gc::fuzz {
 
 namespace {
 
-constexpr int kResetEvent = 1;
-
 struct RecordReader {
   const std::vector<modeler::PresetValue>* values;
   std::size_t next = 0;
@@ -48,7 +46,7 @@ ModuleSession::ModuleSession()
     : host_({&messages_, &messages_, false}),
       module_(modeler::LoadedModule::attach(&_mod_descrip, "the built-in module")),
       session_(host_, module_) {
-  session_.event(kResetEvent);
+  session_.event(GC_EVENT_RESET);
 }
 
 const modeler::ShelfClient& ModuleSession::client() {
