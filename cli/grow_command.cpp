@@ -160,7 +160,7 @@ int grow(const GrowOptions& options, const GCModuleDescriptor* builtIn, std::ost
   }
   if (options.verbosity == Verbosity::kVerbose) {
     err << "grovecraft: " << (options.output.empty() ? "" : options.output + ": ")
-        << host.foreground().points.size() << " points, " << host.foreground().polygons.size()
+        << host.foreground().points().size() << " points, " << host.foreground().polygons().size()
         << " polygons, built in " << std::fixed << std::setprecision(2) << buildTime.count() << " s\n";
   }
   try {

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <span>
 #include <sstream>
 #include <type_traits>
 #include <unordered_map>
@@ -33,7 +34,7 @@ enum class Kind { kPoints, kLines, kTriangles };
 // One primitive being assembled: its vertices, each a layer point with the
 // texture value it has there, and its indices.
 struct Primitive {
-  std::optional<std::string> surface;
+  NameId surface = kNoName;
   Kind kind = Kind::kTriangles;
   std::vector<int> vertexPoints;
   std::vector<Uv> vertexUvs;
@@ -65,31 +66,32 @@ Kind kindOf(std::size_t pointCount) {
 }
 
 const VertexMap* branchMap(const ForegroundLayer& layer) {
-  for (const VertexMap& map : layer.maps) {
+  for (const VertexMap& map : layer.maps()) {
     if (map.type == GC_VMAP_TXUV && map.name == kBranchMap) return &map;
   }
   return nullptr;
 }
 
 // The polygon's own value of the point, else the point's, else (0, 0).
-Uv uvOf(const VertexMap* map, int polygon, int point) {
+Uv uvOf(const VertexMap* map, std::uint32_t polygon, std::uint32_t point) {
   if (map == nullptr) return {0.0f, 0.0f};
-  const std::vector<float>* values = nullptr;
-  if (const auto corner = map->corners.find({polygon, point}); corner != map->corners.end()) {
-    values = &corner->second;
-  } else if (const auto own = map->points.find(point); own != map->points.end()) {
-    values = &own->second;
+  std::span<const float> values;
+  if (const CornerValue* corner = map->corner(polygon, point)) {
+    values = map->values(*corner);
+  } else if (map->hasPoint(point)) {
+    values = map->point(point);
+  } else {
+    return {0.0f, 0.0f};
   }
-  if (values == nullptr) return {0.0f, 0.0f};
-  return {values->size() > 0 ? (*values)[0] : 0.0f, values->size() > 1 ? (*values)[1] : 0.0f};
+  return {values.size() > 0 ? values[0] : 0.0f, values.size() > 1 ? values[1] : 0.0f};
 }
 
-Normal newellNormal(const ForegroundLayer& layer, const std::vector<int>& points) {
+Normal newellNormal(const ForegroundLayer& layer, std::span<const std::uint32_t> points) {
   Normal n{0.0, 0.0, 0.0};
   const std::size_t count = points.size();
   for (std::size_t i = 0; i < count; ++i) {
-    const auto& a = layer.points[static_cast<std::size_t>(points[i])];
-    const auto& b = layer.points[static_cast<std::size_t>(points[(i + 1) % count])];
+    const auto& a = layer.points()[points[i]];
+    const auto& b = layer.points()[points[(i + 1) % count]];
     n[0] += (a[1] - b[1]) * (a[2] + b[2]);
     n[1] += (a[2] - b[2]) * (a[0] + b[0]);
     n[2] += (a[0] - b[0]) * (a[1] + b[1]);
@@ -105,8 +107,8 @@ std::array<float, 3> unitNormal(const Normal& sum) {
 }
 
 void checkPoints(const ForegroundLayer& layer, std::size_t polygon) {
-  for (int point : layer.polygons[polygon].points) {
-    if (point < 0 || static_cast<std::size_t>(point) >= layer.points.size()) {
+  for (std::uint32_t point : layer.pointsOf(polygon)) {
+    if (point >= layer.points().size()) {
       throw ModelerError("polygon " + std::to_string(polygon) + " names point " + std::to_string(point) +
                          ", which the layer lacks");
     }
@@ -117,11 +119,13 @@ void checkPoints(const ForegroundLayer& layer, std::size_t polygon) {
 std::vector<Primitive> primitives(const ForegroundLayer& layer) {
   const VertexMap* uvs = branchMap(layer);
   std::vector<Primitive> list;
-  for (std::size_t p = 0; p < layer.polygons.size(); ++p) {
-    const ForegroundPolygon& polygon = layer.polygons[p];
-    if (polygon.points.empty()) continue;
+  std::vector<std::uint32_t> corners;
+  for (std::size_t p = 0; p < layer.polygons().size(); ++p) {
+    const PolygonRecord& polygon = layer.polygons()[p];
+    const std::span<const std::uint32_t> points = layer.pointsOf(polygon);
+    if (points.empty()) continue;
     checkPoints(layer, p);
-    const Kind kind = kindOf(polygon.points.size());
+    const Kind kind = kindOf(points.size());
     Primitive* primitive = nullptr;
     for (Primitive& candidate : list) {
       if (candidate.kind == kind && candidate.surface == polygon.surface) primitive = &candidate;
@@ -132,19 +136,19 @@ std::vector<Primitive> primitives(const ForegroundLayer& layer) {
       primitive->kind = kind;
     }
 
-    const int polygonIndex = static_cast<int>(p);
-    std::vector<std::uint32_t> corners;
-    for (int point : polygon.points) {
+    const auto polygonIndex = static_cast<std::uint32_t>(p);
+    corners.clear();
+    for (std::uint32_t point : points) {
       const Uv uv = kind == Kind::kTriangles ? uvOf(uvs, polygonIndex, point) : Uv{0.0f, 0.0f};
-      corners.push_back(primitive->vertex(point, uv));
+      corners.push_back(primitive->vertex(static_cast<int>(point), uv));
     }
     if (kind != Kind::kTriangles) {
       primitive->indices.insert(primitive->indices.end(), corners.begin(), corners.end());
       continue;
     }
-    const Normal normal = newellNormal(layer, polygon.points);
-    for (int point : polygon.points) {
-      Normal& sum = primitive->normalOfPoint[point];
+    const Normal normal = newellNormal(layer, points);
+    for (std::uint32_t point : points) {
+      Normal& sum = primitive->normalOfPoint[static_cast<int>(point)];
       for (int k = 0; k < 3; ++k) sum[static_cast<std::size_t>(k)] += normal[static_cast<std::size_t>(k)];
     }
     for (std::size_t k = 1; k + 1 < corners.size(); ++k) {
@@ -169,7 +173,8 @@ class ModelBuilder {
 
   void add(const ForegroundLayer& layer, const Primitive& source, bool withUvs) {
     tinygltf::Primitive primitive;
-    primitive.material = material(source.surface);
+    primitive.material = material(source.surface == kNoName ? std::nullopt
+                                                            : std::optional<std::string>(layer.name(source.surface)));
     primitive.mode = source.kind == Kind::kPoints  ? TINYGLTF_MODE_POINTS
                      : source.kind == Kind::kLines ? TINYGLTF_MODE_LINE
                                                    : TINYGLTF_MODE_TRIANGLES;
@@ -179,7 +184,7 @@ class ModelBuilder {
     std::vector<double> high(3, -std::numeric_limits<double>::infinity());
     for (int point : source.vertexPoints) {
       for (std::size_t k = 0; k < 3; ++k) {
-        const float value = static_cast<float>(layer.points[static_cast<std::size_t>(point)][k]);
+        const float value = static_cast<float>(layer.points()[static_cast<std::size_t>(point)][k]);
         positions.push_back(value);
         low[k] = std::min(low[k], static_cast<double>(value));
         high[k] = std::max(high[k], static_cast<double>(value));

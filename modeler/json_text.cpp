@@ -6,11 +6,6 @@
 
 namespace gc::modeler {
 
-namespace {
-
-// The shortest digits that read back as value (std::to_chars), laid out as
-// fixed notation for decimal exponents −4 … 15 and as scientific otherwise,
-// always with a point or an exponent so that the text stays a real.
 std::string realText(double value) {
   if (!std::isfinite(value)) return "null";
   char buffer[40];
@@ -37,6 +32,8 @@ std::string realText(double value) {
   }
   return text;
 }
+
+namespace {
 
 void append(std::string& out, const nlohmann::ordered_json& value) {
   if (value.is_array()) {

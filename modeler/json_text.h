@@ -11,4 +11,9 @@ namespace gc::modeler {
 // gives back the same double).
 std::string jsonText(const nlohmann::ordered_json& value);
 
+// A double as jsonText writes it: shortest round-trip digits, fixed notation
+// for decimal exponents -4 ... 15 and scientific otherwise, always with a
+// point or an exponent; null when it is not finite.
+std::string realText(double value);
+
 }  // namespace gc::modeler

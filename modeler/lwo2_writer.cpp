@@ -118,23 +118,27 @@ struct TagTable {
   }
 };
 
-const std::string& surfaceOf(const ForegroundPolygon& polygon) {
+const std::string& surfaceOf(const ForegroundLayer& layer, std::size_t polygon) {
   static const std::string fallback = kDefaultSurface;
-  return polygon.surface ? *polygon.surface : fallback;
+  const std::string* surface = layer.surfaceOf(polygon);
+  return surface ? *surface : fallback;
 }
 
 TagTable collectTags(const ForegroundLayer& layer) {
   TagTable table;
-  for (const ForegroundPolygon& polygon : layer.polygons) {
-    const std::string& surface = surfaceOf(polygon);
+  // The layer's surfaces are few: look each up once.
+  NameId last = kNoName - 1;
+  for (std::size_t p = 0; p < layer.polygons().size(); ++p) {
+    const NameId id = layer.polygons()[p].surface;
+    if (id == last) continue;
+    last = id;
+    const std::string& surface = surfaceOf(layer, p);
     if (std::find(table.surfaces.begin(), table.surfaces.end(), surface) == table.surfaces.end()) {
       table.surfaces.push_back(surface);
       table.add(surface);
     }
   }
-  for (const ForegroundPolygon& polygon : layer.polygons) {
-    for (const auto& [type, value] : polygon.tags) table.add(value);
-  }
+  for (const PolygonTag& tag : layer.tags()) table.add(layer.name(tag.value));
   return table;
 }
 
@@ -147,7 +151,7 @@ void checkIndex(std::size_t index, std::size_t count, const char* what) {
 
 // The values of an entry as the map's dimension asks: extra values dropped,
 // missing ones 0.
-void writeValues(ByteWriter& out, const std::vector<float>& values, int dimension) {
+void writeValues(ByteWriter& out, std::span<const float> values, int dimension) {
   for (int k = 0; k < dimension; ++k) {
     out.f4(static_cast<std::size_t>(k) < values.size() ? values[static_cast<std::size_t>(k)] : 0.0f);
   }
@@ -166,10 +170,11 @@ void writePoints(ByteWriter& out, const ForegroundLayer& layer) {
   std::array<float, 3> low{0.0f, 0.0f, 0.0f};
   std::array<float, 3> high{0.0f, 0.0f, 0.0f};
   std::size_t at = out.begin(code("PNTS"));
-  for (std::size_t i = 0; i < layer.points.size(); ++i) {
+  const auto& points = layer.points();
+  for (std::size_t i = 0; i < points.size(); ++i) {
     std::array<float, 3> p;
     for (std::size_t k = 0; k < 3; ++k) {
-      p[k] = static_cast<float>(layer.points[i][k]);
+      p[k] = static_cast<float>(points[i][k]);
       low[k] = i == 0 ? p[k] : std::min(low[k], p[k]);
       high[k] = i == 0 ? p[k] : std::max(high[k], p[k]);
     }
@@ -183,16 +188,16 @@ void writePoints(ByteWriter& out, const ForegroundLayer& layer) {
 }
 
 void writePointMaps(ByteWriter& out, const ForegroundLayer& layer) {
-  for (const VertexMap& map : layer.maps) {
+  for (const VertexMap& map : layer.maps()) {
     const std::size_t at = out.begin(code("VMAP"));
     out.id4(map.type);
     out.u2(static_cast<std::uint16_t>(map.dimension));
     out.s0(map.name);
-    for (const auto& [point, values] : map.points) {
-      checkIndex(static_cast<std::size_t>(point), layer.points.size(), "point");
+    map.forEachPoint([&](std::size_t point, std::span<const float> values) {
+      checkIndex(point, layer.points().size(), "point");
       out.vx(static_cast<std::uint32_t>(point));
       writeValues(out, values, map.dimension);
-    }
+    });
     out.end(at);
   }
 }
@@ -202,17 +207,17 @@ void writePointMaps(ByteWriter& out, const ForegroundLayer& layer) {
 void writePolygonRun(ByteWriter& out, const ForegroundLayer& layer, const TagTable& tags, std::size_t first,
                      std::size_t last) {
   std::size_t at = out.begin(code("POLS"));
-  out.id4(layer.polygons[first].type);
+  out.id4(layer.polygons()[first].type);
   for (std::size_t i = first; i < last; ++i) {
-    const ForegroundPolygon& polygon = layer.polygons[i];
-    if (polygon.points.size() > kMostPolygonPoints) {
-      throw ModelerError("polygon " + std::to_string(i) + " has " + std::to_string(polygon.points.size()) +
+    const std::span<const std::uint32_t> points = layer.pointsOf(i);
+    if (points.size() > kMostPolygonPoints) {
+      throw ModelerError("polygon " + std::to_string(i) + " has " + std::to_string(points.size()) +
                          " points; LWO2 stores at most 1023");
     }
-    out.u2(static_cast<std::uint16_t>(polygon.points.size()));
-    for (int point : polygon.points) {
-      checkIndex(static_cast<std::size_t>(point), layer.points.size(), "point");
-      out.vx(static_cast<std::uint32_t>(point));
+    out.u2(static_cast<std::uint16_t>(points.size()));
+    for (std::uint32_t point : points) {
+      checkIndex(point, layer.points().size(), "point");
+      out.vx(point);
     }
   }
   out.end(at);
@@ -221,40 +226,41 @@ void writePolygonRun(ByteWriter& out, const ForegroundLayer& layer, const TagTab
   out.id4(code("SURF"));
   for (std::size_t i = first; i < last; ++i) {
     out.vx(static_cast<std::uint32_t>(i - first));
-    out.u2(tags.index(surfaceOf(layer.polygons[i])));
+    out.u2(tags.index(surfaceOf(layer, i)));
   }
   out.end(at);
 
+  // The run's tags: one (polygon, type) ordered stretch of the layer's tags.
+  const auto byPolygon = [](const PolygonTag& tag, std::size_t polygon) { return tag.polygon < polygon; };
+  const auto tagsBegin = std::lower_bound(layer.tags().begin(), layer.tags().end(), first, byPolygon);
+  const auto tagsEnd = std::lower_bound(tagsBegin, layer.tags().end(), last, byPolygon);
   std::set<GCTypeCode> tagTypes;
-  for (std::size_t i = first; i < last; ++i) {
-    for (const auto& [type, value] : layer.polygons[i].tags) tagTypes.insert(type);
-  }
+  for (auto tag = tagsBegin; tag != tagsEnd; ++tag) tagTypes.insert(tag->type);
   for (GCTypeCode type : tagTypes) {
     at = out.begin(code("PTAG"));
     out.id4(type);
-    for (std::size_t i = first; i < last; ++i) {
-      const auto found = layer.polygons[i].tags.find(type);
-      if (found == layer.polygons[i].tags.end()) continue;
-      out.vx(static_cast<std::uint32_t>(i - first));
-      out.u2(tags.index(found->second));
+    for (auto tag = tagsBegin; tag != tagsEnd; ++tag) {
+      if (tag->type != type) continue;
+      out.vx(static_cast<std::uint32_t>(tag->polygon - first));
+      out.u2(tags.index(layer.name(tag->value)));
     }
     out.end(at);
   }
 
-  for (const VertexMap& map : layer.maps) {
-    const auto begin = map.corners.lower_bound({static_cast<int>(first), std::numeric_limits<int>::min()});
-    const auto end = map.corners.lower_bound({static_cast<int>(last), std::numeric_limits<int>::min()});
+  const auto cornerByPolygon = [](const CornerValue& corner, std::size_t polygon) { return corner.polygon < polygon; };
+  for (const VertexMap& map : layer.maps()) {
+    const auto begin = std::lower_bound(map.corners().begin(), map.corners().end(), first, cornerByPolygon);
+    const auto end = std::lower_bound(begin, map.corners().end(), last, cornerByPolygon);
     if (begin == end) continue;
     at = out.begin(code("VMAD"));
     out.id4(map.type);
     out.u2(static_cast<std::uint16_t>(map.dimension));
     out.s0(map.name);
     for (auto entry = begin; entry != end; ++entry) {
-      const auto [polygon, point] = entry->first;
-      checkIndex(static_cast<std::size_t>(point), layer.points.size(), "point");
-      out.vx(static_cast<std::uint32_t>(point));
-      out.vx(static_cast<std::uint32_t>(polygon) - static_cast<std::uint32_t>(first));
-      writeValues(out, entry->second, map.dimension);
+      checkIndex(entry->point, layer.points().size(), "point");
+      out.vx(entry->point);
+      out.vx(entry->polygon - static_cast<std::uint32_t>(first));
+      writeValues(out, map.values(*entry), map.dimension);
     }
     out.end(at);
   }
@@ -284,12 +290,10 @@ void writeSurface(ByteWriter& out, const std::string& name) {
 }  // namespace
 
 std::string lwo2Bytes(const ForegroundLayer& layer) {
-  if (layer.points.size() > kLargestIndex) throw ModelerError("too many points for LWO2 (at most 16777215)");
-  if (layer.polygons.size() > kLargestIndex) throw ModelerError("too many polygons for LWO2 (at most 16777215)");
-  for (const VertexMap& map : layer.maps) {
-    for (const auto& [corner, values] : map.corners) {
-      checkIndex(static_cast<std::size_t>(corner.first), layer.polygons.size(), "polygon");
-    }
+  if (layer.points().size() > kLargestIndex) throw ModelerError("too many points for LWO2 (at most 16777215)");
+  if (layer.polygons().size() > kLargestIndex) throw ModelerError("too many polygons for LWO2 (at most 16777215)");
+  for (const VertexMap& map : layer.maps()) {
+    for (const CornerValue& corner : map.corners()) checkIndex(corner.polygon, layer.polygons().size(), "polygon");
   }
 
   const TagTable tags = collectTags(layer);
@@ -304,9 +308,10 @@ std::string lwo2Bytes(const ForegroundLayer& layer) {
   writeLayerHeader(out);
   writePoints(out, layer);
   writePointMaps(out, layer);
-  for (std::size_t first = 0; first < layer.polygons.size();) {
+  const std::vector<PolygonRecord>& polygons = layer.polygons();
+  for (std::size_t first = 0; first < polygons.size();) {
     std::size_t last = first + 1;
-    while (last < layer.polygons.size() && layer.polygons[last].type == layer.polygons[first].type) ++last;
+    while (last < polygons.size() && polygons[last].type == polygons[first].type) ++last;
     writePolygonRun(out, layer, tags, first, last);
     first = last;
   }

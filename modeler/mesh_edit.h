@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "modeler/background_layer.h"
@@ -16,12 +17,14 @@ namespace gc::modeler {
 // Identifiers are never null and never shared between background and
 // foreground; an identifier this operation did not hand out is refused (a
 // query answers 0, an add answers null, a tag or map value is dropped). Both
-// layers must outlive the operation.
+// layers must outlive the operation, which finishes the foreground when it
+// ends.
 class MeshEditOperation {
  public:
   MeshEditOperation(const std::vector<BackgroundLayer>& background, ForegroundLayer& foreground);
   MeshEditOperation(const MeshEditOperation&) = delete;
   MeshEditOperation& operator=(const MeshEditOperation&) = delete;
+  ~MeshEditOperation();
 
   GCMeshEditOp* op() { return &op_; }
 
@@ -41,6 +44,7 @@ class MeshEditOperation {
 
   const std::vector<BackgroundLayer>& background_;
   ForegroundLayer& foreground_;
+  std::vector<std::uint32_t> corners_;  // of the polygon being added
   GCMeshEditOp op_{};
 };
 

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "modeler/atomic_file.h"
+
+namespace gc::modeler {
+
+// OutputBuffer: where a writer puts its bytes. Into a file, it hands them on
+// a block at a time, so that a large tree is never whole in memory; without
+// one, it collects everything for take().
+class OutputBuffer {
+ public:
+  OutputBuffer() = default;
+  explicit OutputBuffer(AtomicFile& file) : file_(&file) { bytes_.reserve(kBlock); }
+  OutputBuffer(const OutputBuffer&) = delete;
+  OutputBuffer& operator=(const OutputBuffer&) = delete;
+
+  void put(std::string_view bytes) {
+    bytes_ += bytes;
+    if (file_ && bytes_.size() >= kBlock) flush();
+  }
+  void put(char c) {
+    bytes_ += c;
+    if (file_ && bytes_.size() >= kBlock) flush();
+  }
+  // Hands what is buffered to the file.
+  void flush();
+  // Everything put, when there is no file.
+  std::string take() { return std::move(bytes_); }
+
+ private:
+  static constexpr std::size_t kBlock = std::size_t{1} << 20;
+
+  AtomicFile* file_ = nullptr;
+  std::string bytes_;
+};
+
+}  // namespace gc::modeler
