@@ -301,6 +301,8 @@ std::string glbBytes(const ForegroundLayer& layer) {
   return std::move(out).str();
 }
 
+void writeGlb(OutputBuffer& out, const ForegroundLayer& layer) { out.put(glbBytes(layer)); }
+
 void writeGlb(const std::filesystem::path& path, const ForegroundLayer& layer) {
   std::string bytes;
   try {

@@ -21,17 +21,20 @@ constexpr std::uint32_t kShortIndexLimit = 0xFF00;  // indices below take 2 byte
 constexpr std::size_t kMostPolygonPoints = 1023;    // the 10 bits of a polygon's count
 constexpr const char* kDefaultSurface = "Default";
 
-// Big-endian output of the format's atomic types.
+// Big-endian output of the format's atomic types, straight into the output.
 class ByteWriter {
  public:
-  void u1(std::uint8_t v) { bytes_.push_back(static_cast<char>(v)); }
+  explicit ByteWriter(OutputBuffer& out) : out_(out) {}
+
+  void u1(std::uint8_t v) { out_.put(static_cast<char>(v)); }
   void u2(std::uint16_t v) {
-    u1(static_cast<std::uint8_t>(v >> 8));
-    u1(static_cast<std::uint8_t>(v));
+    const char bytes[2] = {static_cast<char>(v >> 8), static_cast<char>(v)};
+    out_.put(std::string_view(bytes, 2));
   }
   void u4(std::uint32_t v) {
-    u2(static_cast<std::uint16_t>(v >> 16));
-    u2(static_cast<std::uint16_t>(v));
+    const char bytes[4] = {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+                           static_cast<char>(v)};
+    out_.put(std::string_view(bytes, 4));
   }
   void id4(std::uint32_t code) { u4(code); }
   void f4(float v) { u4(std::bit_cast<std::uint32_t>(v)); }
@@ -40,7 +43,7 @@ class ByteWriter {
   }
   // S0: the characters, a null, and one more null when that makes it odd.
   void s0(const std::string& s) {
-    bytes_ += s;
+    out_.put(s);
     u1(0);
     if (s.size() % 2 == 0) u1(0);
   }
@@ -57,7 +60,7 @@ class ByteWriter {
   // to be closed by end().
   std::size_t begin(std::uint32_t code, bool shortLength = false) {
     id4(code);
-    const std::size_t at = bytes_.size();
+    const std::size_t at = out_.position();
     if (shortLength) {
       u2(0);
     } else {
@@ -69,7 +72,7 @@ class ByteWriter {
   // null that the length does not count.
   void end(std::size_t at, bool shortLength = false) {
     const std::size_t start = at + (shortLength ? 2 : 4);
-    const std::size_t length = bytes_.size() - start;
+    const std::size_t length = out_.position() - start;
     if (shortLength) {
       if (length > std::numeric_limits<std::uint16_t>::max()) throw ModelerError("a surface is too large for LWO2");
       patch(at, 2, length);
@@ -80,17 +83,16 @@ class ByteWriter {
     if (length % 2 != 0) u1(0);
   }
 
-  std::size_t size() const { return bytes_.size(); }
-  std::string take() { return std::move(bytes_); }
-
  private:
   void patch(std::size_t at, int width, std::size_t value) {
+    char bytes[4];
     for (int k = 0; k < width; ++k) {
-      bytes_[at + static_cast<std::size_t>(k)] = static_cast<char>((value >> (8 * (width - 1 - k))) & 0xFF);
+      bytes[k] = static_cast<char>((value >> (8 * (width - 1 - k))) & 0xFF);
     }
+    out_.patch(at, std::string_view(bytes, static_cast<std::size_t>(width)));
   }
 
-  std::string bytes_;
+  OutputBuffer& out_;
 };
 
 constexpr std::uint32_t code(const char (&id)[5]) {
@@ -289,7 +291,7 @@ void writeSurface(ByteWriter& out, const std::string& name) {
 
 }  // namespace
 
-std::string lwo2Bytes(const ForegroundLayer& layer) {
+void writeLwo2(OutputBuffer& buffer, const ForegroundLayer& layer) {
   if (layer.points().size() > kLargestIndex) throw ModelerError("too many points for LWO2 (at most 16777215)");
   if (layer.polygons().size() > kLargestIndex) throw ModelerError("too many polygons for LWO2 (at most 16777215)");
   for (const VertexMap& map : layer.maps()) {
@@ -297,7 +299,7 @@ std::string lwo2Bytes(const ForegroundLayer& layer) {
   }
 
   const TagTable tags = collectTags(layer);
-  ByteWriter out;
+  ByteWriter out(buffer);
   const std::size_t form = out.begin(code("FORM"));
   out.id4(code("LWO2"));
 
@@ -317,17 +319,26 @@ std::string lwo2Bytes(const ForegroundLayer& layer) {
   }
   for (const std::string& surface : tags.surfaces) writeSurface(out, surface);
   out.end(form);
+}
+
+std::string lwo2Bytes(const ForegroundLayer& layer) {
+  OutputBuffer out;
+  writeLwo2(out, layer);
   return out.take();
 }
 
 void writeLwo2(const std::filesystem::path& path, const ForegroundLayer& layer) {
-  std::string bytes;
+  AtomicFile file(path);
+  OutputBuffer out(file);
   try {
-    bytes = lwo2Bytes(layer);
+    writeLwo2(out, layer);
+  } catch (const FileError&) {
+    throw;
   } catch (const ModelerError& e) {
     throw ModelerError(path.string() + ": " + e.what());
   }
-  writeFileAtomically(path, bytes);
+  out.flush();
+  file.commit();
 }
 
 }  // namespace gc::modeler

@@ -25,6 +25,10 @@ class OutputBuffer {
     bytes_ += c;
     if (file_ && bytes_.size() >= kBlock) flush();
   }
+  // How many bytes were put so far.
+  std::size_t position() const { return flushed_ + bytes_.size(); }
+  // Overwrites bytes put earlier, from offset on (a length known only later).
+  void patch(std::size_t offset, std::string_view bytes);
   // Hands what is buffered to the file.
   void flush();
   // Everything put, when there is no file.
@@ -35,6 +39,7 @@ class OutputBuffer {
 
   AtomicFile* file_ = nullptr;
   std::string bytes_;
+  std::size_t flushed_ = 0;  // handed to the file
 };
 
 }  // namespace gc::modeler
