@@ -109,7 +109,11 @@ void writeOutputs(const GrowOptions& options, OutputFormat format, modeler::Host
     createFolderOf(options.output);
     tree.emplace(options.output);
     // Straight from the layer into the file, a block at a time.
-    modeler::OutputBuffer out(*tree);
+    modeler::ProgressMonitors& progress = host.monitors();
+    progress.stage("writing " + options.output);
+    modeler::OutputBuffer out(*tree, [&](std::size_t written) {
+      progress.stage("writing " + options.output + ": " + std::to_string(written >> 20) + " MiB");
+    });
     try {
       writeTree(format, out, host.foreground());
     } catch (const modeler::FileError&) {
@@ -128,6 +132,7 @@ void writeOutputs(const GrowOptions& options, OutputFormat format, modeler::Host
     picture.emplace(options.thumbnail);
     picture->write(thumbnailFileBytes(options.thumbnail, *thumbnail));
   }
+  host.monitors().clear();
   // Every file is complete before the first appears.
   if (tree) tree->commit();
   if (paths) paths->commit();
@@ -160,6 +165,7 @@ int grow(const GrowOptions& options, const GCModuleDescriptor* builtIn, std::ost
   const auto start = std::chrono::steady_clock::now();
   const modeler::BuildOutcome outcome = buildOnce(session, edits);
   const std::chrono::duration<double> buildTime = std::chrono::steady_clock::now() - start;
+  host.monitors().clear();
   if (!outcome.accepted) {
     err << boxes.str();
     throw CommandError(kExitBuildFailed, "build failed: " + outcome.error);

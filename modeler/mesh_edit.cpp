@@ -10,6 +10,8 @@ namespace gc::modeler {
 
 static_assert(sizeof(void*) == 8, "element identifiers pack kind, layer and index into a pointer");
 
+constexpr std::uint32_t kPointsPerProgress = 1u << 15;
+
 namespace {
 
 // An identifier packs the element's kind (top byte), its background layer
@@ -50,8 +52,9 @@ int writeNormal(const std::array<double, 3>& n, double normal[3]) {
 
 }  // namespace
 
-MeshEditOperation::MeshEditOperation(const std::vector<BackgroundLayer>& background, ForegroundLayer& foreground)
-    : background_(background), foreground_(foreground) {
+MeshEditOperation::MeshEditOperation(const std::vector<BackgroundLayer>& background, ForegroundLayer& foreground,
+                                     ProgressMonitors* progress)
+    : background_(background), foreground_(foreground), progress_(progress) {
   op_.state = this;
   op_.polygonCount = [](void* s, int mode) { return self(s).polygonCount(mode); };
   op_.polygonScan = [](void* s, GCPolygonScanFunc scan, void* data, int mode) {
@@ -140,7 +143,10 @@ int MeshEditOperation::polygonNormal(GCPolygonID polygon, double normal[3]) cons
 
 GCPointID MeshEditOperation::addPoint(const double position[3]) {
   if (!position) return nullptr;
-  return makeId(ElementKind::kForegroundPoint, 0, foreground_.addPoint({position[0], position[1], position[2]}));
+  const std::uint32_t index = foreground_.addPoint({position[0], position[1], position[2]});
+  // The module's own bar stands still while it writes its output.
+  if (progress_ && index % kPointsPerProgress == 0) progress_->stage("output: " + std::to_string(index) + " points");
+  return makeId(ElementKind::kForegroundPoint, 0, index);
 }
 
 GCPolygonID MeshEditOperation::addPolygon(GCTypeCode type, const char* surface, int pointCount,

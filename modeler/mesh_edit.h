@@ -5,6 +5,7 @@
 
 #include "modeler/background_layer.h"
 #include "modeler/foreground_layer.h"
+#include "modeler/progress_monitor.h"
 #include "module/host/plugin_interface.h"
 
 namespace gc::modeler {
@@ -21,7 +22,9 @@ namespace gc::modeler {
 // ends.
 class MeshEditOperation {
  public:
-  MeshEditOperation(const std::vector<BackgroundLayer>& background, ForegroundLayer& foreground);
+  // progress, when given, shows the output arriving.
+  MeshEditOperation(const std::vector<BackgroundLayer>& background, ForegroundLayer& foreground,
+                    ProgressMonitors* progress = nullptr);
   MeshEditOperation(const MeshEditOperation&) = delete;
   MeshEditOperation& operator=(const MeshEditOperation&) = delete;
   ~MeshEditOperation();
@@ -44,6 +47,7 @@ class MeshEditOperation {
 
   const std::vector<BackgroundLayer>& background_;
   ForegroundLayer& foreground_;
+  ProgressMonitors* progress_;
   std::vector<std::uint32_t> corners_;  // of the polygon being added
   GCMeshEditOp op_{};
 };

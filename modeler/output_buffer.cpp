@@ -20,6 +20,7 @@ void OutputBuffer::flush() {
   file_->write(bytes_);
   flushed_ += bytes_.size();
   bytes_.clear();
+  if (progress_) progress_(flushed_);
 }
 
 }  // namespace gc::modeler

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -13,7 +14,12 @@ namespace gc::modeler {
 class OutputBuffer {
  public:
   OutputBuffer() = default;
-  explicit OutputBuffer(AtomicFile& file) : file_(&file) { bytes_.reserve(kBlock); }
+  // progress, when given, hears how many bytes are in the file after each
+  // block.
+  explicit OutputBuffer(AtomicFile& file, std::function<void(std::size_t)> progress = {})
+      : file_(&file), progress_(std::move(progress)) {
+    bytes_.reserve(kBlock);
+  }
   OutputBuffer(const OutputBuffer&) = delete;
   OutputBuffer& operator=(const OutputBuffer&) = delete;
 
@@ -38,6 +44,7 @@ class OutputBuffer {
   static constexpr std::size_t kBlock = std::size_t{1} << 20;
 
   AtomicFile* file_ = nullptr;
+  std::function<void(std::size_t)> progress_;
   std::string bytes_;
   std::size_t flushed_ = 0;  // handed to the file
 };
