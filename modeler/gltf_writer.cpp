@@ -31,32 +31,45 @@ constexpr const char* kBranchMap = "GC_branch";
 
 enum class Kind { kPoints, kLines, kTriangles };
 
+constexpr std::uint32_t kNoVertex = 0xFFFFFFFFu;
+
 // One primitive being assembled: its vertices, each a layer point with the
-// texture value it has there, and its indices.
+// texture value it has there, and its indices. A point's vertices form a
+// chain from its first, in the order they were made; the point's summed
+// Newell normal is kept at its first vertex.
 struct Primitive {
   NameId surface = kNoName;
   Kind kind = Kind::kTriangles;
   std::vector<int> vertexPoints;
   std::vector<Uv> vertexUvs;
   std::vector<std::uint32_t> indices;
-  std::unordered_map<int, std::vector<std::uint32_t>> verticesOfPoint;
-  std::unordered_map<int, Normal> normalOfPoint;  // summed Newell normals
+  std::vector<std::uint32_t> firstVertex;  // by layer point
+  std::vector<std::uint32_t> nextVertex;   // by vertex: the point's next
+  std::vector<Normal> normals;             // by vertex, at each point's first
 
   std::uint32_t vertex(int point, const Uv& uv) {
-    std::vector<std::uint32_t>& known = verticesOfPoint[point];
-    for (std::uint32_t v : known) {
-      const Uv& seen = vertexUvs[v];
+    const auto at = static_cast<std::size_t>(point);
+    if (at >= firstVertex.size()) firstVertex.resize(at + 1, kNoVertex);
+    std::uint32_t* link = &firstVertex[at];
+    while (*link != kNoVertex) {
+      const Uv& seen = vertexUvs[*link];
       if (std::bit_cast<std::uint32_t>(seen[0]) == std::bit_cast<std::uint32_t>(uv[0]) &&
           std::bit_cast<std::uint32_t>(seen[1]) == std::bit_cast<std::uint32_t>(uv[1])) {
-        return v;
+        return *link;
       }
+      link = &nextVertex[*link];
     }
     const auto v = static_cast<std::uint32_t>(vertexPoints.size());
+    *link = v;
     vertexPoints.push_back(point);
     vertexUvs.push_back(uv);
-    known.push_back(v);
+    nextVertex.push_back(kNoVertex);
+    normals.push_back({0.0, 0.0, 0.0});
     return v;
   }
+
+  Normal& normalOf(std::uint32_t point) { return normals[firstVertex[point]]; }
+  const Normal& normalOf(std::uint32_t point) const { return normals[firstVertex[point]]; }
 };
 
 Kind kindOf(std::size_t pointCount) {
@@ -148,7 +161,7 @@ std::vector<Primitive> primitives(const ForegroundLayer& layer) {
     }
     const Normal normal = newellNormal(layer, points);
     for (std::uint32_t point : points) {
-      Normal& sum = primitive->normalOfPoint[static_cast<int>(point)];
+      Normal& sum = primitive->normalOf(point);
       for (int k = 0; k < 3; ++k) sum[static_cast<std::size_t>(k)] += normal[static_cast<std::size_t>(k)];
     }
     for (std::size_t k = 1; k + 1 < corners.size(); ++k) {
@@ -196,7 +209,7 @@ class ModelBuilder {
     if (source.kind == Kind::kTriangles) {
       std::vector<float> normals;
       for (int point : source.vertexPoints) {
-        for (float value : unitNormal(source.normalOfPoint.at(point))) normals.push_back(value);
+        for (float value : unitNormal(source.normalOf(static_cast<std::uint32_t>(point)))) normals.push_back(value);
       }
       primitive.attributes["NORMAL"] = accessor(normals, TINYGLTF_TYPE_VEC3, TINYGLTF_TARGET_ARRAY_BUFFER);
       if (withUvs) {
