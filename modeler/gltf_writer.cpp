@@ -85,19 +85,37 @@ const VertexMap* branchMap(const ForegroundLayer& layer) {
   return nullptr;
 }
 
-// The polygon's own value of the point, else the point's, else (0, 0).
-Uv uvOf(const VertexMap* map, std::uint32_t polygon, std::uint32_t point) {
-  if (map == nullptr) return {0.0f, 0.0f};
-  std::span<const float> values;
-  if (const CornerValue* corner = map->corner(polygon, point)) {
-    values = map->values(*corner);
-  } else if (map->hasPoint(point)) {
-    values = map->point(point);
-  } else {
-    return {0.0f, 0.0f};
+// The corner values of one polygon after another, in ascending order: a
+// cursor over the map's sorted corners.
+class CornerCursor {
+ public:
+  explicit CornerCursor(const VertexMap* map) : map_(map) {}
+
+  // The polygon's own value of the point, else the point's, else (0, 0).
+  Uv uvOf(std::uint32_t polygon, std::uint32_t point) {
+    if (map_ == nullptr) return {0.0f, 0.0f};
+    const std::vector<CornerValue>& corners = map_->corners();
+    while (next_ < corners.size() && corners[next_].polygon < polygon) ++next_;
+    std::span<const float> values;
+    bool found = false;
+    for (std::size_t c = next_; c < corners.size() && corners[c].polygon == polygon; ++c) {
+      if (corners[c].point == point) {
+        values = map_->values(corners[c]);
+        found = true;
+        break;
+      }
+    }
+    if (!found) {
+      if (!map_->hasPoint(point)) return {0.0f, 0.0f};
+      values = map_->point(point);
+    }
+    return {values.size() > 0 ? values[0] : 0.0f, values.size() > 1 ? values[1] : 0.0f};
   }
-  return {values.size() > 0 ? values[0] : 0.0f, values.size() > 1 ? values[1] : 0.0f};
-}
+
+ private:
+  const VertexMap* map_;
+  std::size_t next_ = 0;
+};
 
 Normal newellNormal(const ForegroundLayer& layer, std::span<const std::uint32_t> points) {
   Normal n{0.0, 0.0, 0.0};
@@ -130,7 +148,7 @@ void checkPoints(const ForegroundLayer& layer, std::size_t polygon) {
 
 // The layer's polygons as primitives, in the order their groups first appear.
 std::vector<Primitive> primitives(const ForegroundLayer& layer) {
-  const VertexMap* uvs = branchMap(layer);
+  CornerCursor uvs(branchMap(layer));
   std::vector<Primitive> list;
   std::vector<std::uint32_t> corners;
   for (std::size_t p = 0; p < layer.polygons().size(); ++p) {
@@ -152,7 +170,7 @@ std::vector<Primitive> primitives(const ForegroundLayer& layer) {
     const auto polygonIndex = static_cast<std::uint32_t>(p);
     corners.clear();
     for (std::uint32_t point : points) {
-      const Uv uv = kind == Kind::kTriangles ? uvOf(uvs, polygonIndex, point) : Uv{0.0f, 0.0f};
+      const Uv uv = kind == Kind::kTriangles ? uvs.uvOf(polygonIndex, point) : Uv{0.0f, 0.0f};
       corners.push_back(primitive->vertex(static_cast<int>(point), uv));
     }
     if (kind != Kind::kTriangles) {
