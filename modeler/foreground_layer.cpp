@@ -26,12 +26,15 @@ void sortKeepingLast(std::vector<Record>& records, Key key) {
 }  // namespace
 
 void VertexMap::setPoint(std::uint32_t point, std::span<const float> values) {
-  if (point >= present_.size()) present_.resize(point + std::size_t{1}, kAbsent);
+  // Grown by doubling: points arrive one after another. A point past the
+  // last one written stays absent.
+  if (point >= present_.size()) {
+    present_.resize(std::max(std::size_t{point} + 1, present_.size() * 2), kAbsent);
+    dense_.resize(present_.size() * static_cast<std::size_t>(dimension));
+  }
   if (present_[point] == kAbsent) ++pointValueCount_;
   if (values.size() == static_cast<std::size_t>(dimension)) {
-    const std::size_t at = std::size_t{point} * values.size();
-    if (dense_.size() < at + values.size()) dense_.resize(std::max(at + values.size(), dense_.size() * 2));
-    std::copy(values.begin(), values.end(), dense_.begin() + static_cast<std::ptrdiff_t>(at));
+    std::copy(values.begin(), values.end(), dense_.begin() + static_cast<std::ptrdiff_t>(point * values.size()));
     if (present_[point] == kAside) aside_.erase(point);
     present_[point] = kDense;
   } else {
