@@ -5,7 +5,7 @@
 #include <string>
 #include <system_error>
 
-#include "modeler/assimp_import.h"
+#include "modeler/assimp_library.h"
 #include "modeler/isolated_import.h"
 #include "modeler/modeler_error.h"
 #include "modeler/obj_reader.h"
@@ -28,7 +28,7 @@ BackgroundLayer readCrown(const std::filesystem::path& path) {
   const auto status = std::filesystem::status(path, error);
   if (error || !std::filesystem::exists(status)) throw ModelerError(path.string() + ": no such file");
   if (std::filesystem::is_directory(status)) throw ModelerError(path.string() + ": is a folder, not a crown file");
-  return hasObjExtension(path) ? readObjCrown(path) : importIsolated(path, importWithAssimp);
+  return hasObjExtension(path) ? readObjCrown(path) : importIsolated(path, importWithAssimpLibrary);
 }
 
 }  // namespace gc::modeler
