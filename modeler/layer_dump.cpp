@@ -18,22 +18,50 @@ void putString(OutputBuffer& out, const std::string& text) {
   out.put(nlohmann::ordered_json(text).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
 }
 
+void putReal(OutputBuffer& out, double value) {
+  char text[kLongestReal];
+  out.put(std::string_view(text, realChars(value, text)));
+}
+
 void putValues(OutputBuffer& out, std::span<const float> values) {
   out.put('[');
   for (std::size_t i = 0; i < values.size(); ++i) {
     if (i) out.put(", ");
-    out.put(realText(static_cast<double>(values[i])));
+    putReal(out, static_cast<double>(values[i]));
   }
   out.put(']');
 }
 
-void putPolygon(OutputBuffer& out, const ForegroundLayer& layer, std::uint32_t index) {
+// The JSON texts of the layer's names, each escaped once.
+class QuotedNames {
+ public:
+  explicit QuotedNames(const ForegroundLayer& layer) : layer_(layer) {}
+  const std::string& of(NameId id) {
+    const auto at = static_cast<std::size_t>(id);
+    if (at >= texts_.size()) texts_.resize(at + 1);
+    if (texts_[at].empty()) {
+      texts_[at] = nlohmann::ordered_json(layer_.name(id)).dump(-1, ' ', false,
+                                                                nlohmann::ordered_json::error_handler_t::replace);
+    }
+    return texts_[at];
+  }
+
+ private:
+  const ForegroundLayer& layer_;
+  std::vector<std::string> texts_;
+};
+
+void putPolygon(OutputBuffer& out, const ForegroundLayer& layer, QuotedNames& names, std::uint32_t index) {
   const PolygonRecord& polygon = layer.polygons()[index];
   out.put("{\"type\": \"");
-  out.put(typeCodeText(polygon.type));
+  if (polygon.type == GC_TYPE_FACE) {
+    out.put("FACE");  // nearly every polygon: spared the text's making
+  } else {
+    out.put(typeCodeText(polygon.type));
+  }
   out.put("\", \"surface\": ");
-  if (const std::string* surface = layer.surfaceOf(index)) {
-    putString(out, *surface);
+  if (polygon.surface != kNoName) {
+    out.put(names.of(polygon.surface));
   } else {
     out.put("null");
   }
@@ -51,7 +79,7 @@ void putPolygon(OutputBuffer& out, const ForegroundLayer& layer, std::uint32_t i
     first = false;
     putString(out, typeCodeText(tag.type));
     out.put(": ");
-    putString(out, layer.name(tag.value));
+    out.put(names.of(tag.value));
   }
   out.put("}}");
 }
@@ -112,17 +140,18 @@ void writeLayerDump(OutputBuffer& out, const ForegroundLayer& layer) {
   for (std::size_t i = 0; i < points.size(); ++i) {
     if (i) out.put(", ");
     out.put('[');
-    out.put(realText(points[i][0]));
+    putReal(out, points[i][0]);
     out.put(", ");
-    out.put(realText(points[i][1]));
+    putReal(out, points[i][1]);
     out.put(", ");
-    out.put(realText(points[i][2]));
+    putReal(out, points[i][2]);
     out.put(']');
   }
   out.put("], \"polygons\": [");
+  QuotedNames names(layer);
   for (std::uint32_t i = 0; i < layer.polygons().size(); ++i) {
     if (i) out.put(", ");
-    putPolygon(out, layer, i);
+    putPolygon(out, layer, names, i);
   }
   out.put("], \"vmaps\": [");
   for (std::size_t i = 0; i < layer.maps().size(); ++i) {
