@@ -10,7 +10,6 @@
 #include <optional>
 #include <span>
 #include <sstream>
-#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -197,7 +196,9 @@ std::vector<double> baseColour(const std::optional<std::string>& surface) {
   return {0.57, 0.57, 0.57, 1.0};
 }
 
-// Builds the model's buffer, views, accessors, materials and mesh.
+// Builds the model's views, accessors, materials and mesh. The buffer's bytes
+// are not kept: the views are laid out here, and the bytes are written
+// straight to the file afterwards, in the same order (writePrimitiveData).
 class ModelBuilder {
  public:
   explicit ModelBuilder(tinygltf::Model& model) : model_(model) { model_.buffers.emplace_back(); }
@@ -210,38 +211,33 @@ class ModelBuilder {
                      : source.kind == Kind::kLines ? TINYGLTF_MODE_LINE
                                                    : TINYGLTF_MODE_TRIANGLES;
 
-    std::vector<float> positions;
     std::vector<double> low(3, std::numeric_limits<double>::infinity());
     std::vector<double> high(3, -std::numeric_limits<double>::infinity());
     for (int point : source.vertexPoints) {
       for (std::size_t k = 0; k < 3; ++k) {
         const float value = static_cast<float>(layer.points()[static_cast<std::size_t>(point)][k]);
-        positions.push_back(value);
         low[k] = std::min(low[k], static_cast<double>(value));
         high[k] = std::max(high[k], static_cast<double>(value));
       }
     }
-    primitive.attributes["POSITION"] =
-        accessor(positions, TINYGLTF_TYPE_VEC3, TINYGLTF_TARGET_ARRAY_BUFFER, std::move(low), std::move(high));
-
+    const std::size_t vertices = source.vertexPoints.size();
+    primitive.attributes["POSITION"] = accessor(vertices, TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC3,
+                                                TINYGLTF_TARGET_ARRAY_BUFFER, std::move(low), std::move(high));
     if (source.kind == Kind::kTriangles) {
-      std::vector<float> normals;
-      for (int point : source.vertexPoints) {
-        for (float value : unitNormal(source.normalOf(static_cast<std::uint32_t>(point)))) normals.push_back(value);
-      }
-      primitive.attributes["NORMAL"] = accessor(normals, TINYGLTF_TYPE_VEC3, TINYGLTF_TARGET_ARRAY_BUFFER);
+      primitive.attributes["NORMAL"] =
+          accessor(vertices, TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC3, TINYGLTF_TARGET_ARRAY_BUFFER);
       if (withUvs) {
-        std::vector<float> texture;
-        for (const Uv& uv : source.vertexUvs) {
-          texture.push_back(uv[0]);
-          texture.push_back(1.0f - uv[1]);
-        }
-        primitive.attributes["TEXCOORD_0"] = accessor(texture, TINYGLTF_TYPE_VEC2, TINYGLTF_TARGET_ARRAY_BUFFER);
+        primitive.attributes["TEXCOORD_0"] =
+            accessor(vertices, TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC2, TINYGLTF_TARGET_ARRAY_BUFFER);
       }
     }
-    primitive.indices = accessor(source.indices, TINYGLTF_TYPE_SCALAR, TINYGLTF_TARGET_ELEMENT_ARRAY_BUFFER);
+    primitive.indices = accessor(source.indices.size(), TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT, TINYGLTF_TYPE_SCALAR,
+                                 TINYGLTF_TARGET_ELEMENT_ARRAY_BUFFER);
     mesh_.primitives.push_back(std::move(primitive));
   }
+
+  // The bytes the views lay out.
+  std::size_t bufferLength() const { return bufferLength_; }
 
   void finish() {
     tinygltf::Node node;
@@ -259,29 +255,24 @@ class ModelBuilder {
   }
 
  private:
-  // A view of values appended to the buffer, and its accessor; every value
-  // is 4 bytes wide, so every view starts 4-byte aligned.
-  template <typename T>
-  int accessor(const std::vector<T>& values, int type, int target, std::vector<double> low = {},
+  // The next view of the buffer, of count values of type, and its accessor;
+  // every component is 4 bytes wide, so every view starts 4-byte aligned.
+  int accessor(std::size_t count, int componentType, int type, int target, std::vector<double> low = {},
                std::vector<double> high = {}) {
-    static_assert(sizeof(T) == 4);
-    std::vector<unsigned char>& data = model_.buffers[0].data;
+    const std::size_t width = type == TINYGLTF_TYPE_VEC3 ? 3 : type == TINYGLTF_TYPE_VEC2 ? 2 : 1;
     tinygltf::BufferView view;
     view.buffer = 0;
-    view.byteOffset = data.size();
-    view.byteLength = values.size() * sizeof(T);
+    view.byteOffset = bufferLength_;
+    view.byteLength = count * width * 4;
     view.target = target;
-    data.resize(data.size() + view.byteLength);
-    std::memcpy(data.data() + view.byteOffset, values.data(), view.byteLength);
+    bufferLength_ += view.byteLength;
     model_.bufferViews.push_back(view);
 
     tinygltf::Accessor accessor;
     accessor.bufferView = static_cast<int>(model_.bufferViews.size() - 1);
-    accessor.componentType =
-        std::is_same_v<T, float> ? TINYGLTF_COMPONENT_TYPE_FLOAT : TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT;
+    accessor.componentType = componentType;
     accessor.type = type;
-    const std::size_t width = type == TINYGLTF_TYPE_VEC3 ? 3 : type == TINYGLTF_TYPE_VEC2 ? 2 : 1;
-    accessor.count = values.size() / width;
+    accessor.count = count;
     accessor.minValues = std::move(low);
     accessor.maxValues = std::move(high);
     model_.accessors.push_back(std::move(accessor));
@@ -305,43 +296,112 @@ class ModelBuilder {
   tinygltf::Model& model_;
   tinygltf::Mesh mesh_;
   std::unordered_map<std::string, int> materials_;
+  std::size_t bufferLength_ = 0;
 };
+
+void putWord(OutputBuffer& out, std::uint32_t word) {
+  const char bytes[4] = {static_cast<char>(word), static_cast<char>(word >> 8), static_cast<char>(word >> 16),
+                         static_cast<char>(word >> 24)};
+  out.put(std::string_view(bytes, 4));
+}
+
+template <typename T>
+void putValues(OutputBuffer& out, std::span<const T> values) {
+  static_assert(sizeof(T) == 4);
+  out.put(std::string_view(reinterpret_cast<const char*>(values.data()), values.size() * sizeof(T)));
+}
+
+// The bytes of one primitive's views, in the order ModelBuilder::add laid
+// them out.
+void writePrimitiveData(OutputBuffer& out, const ForegroundLayer& layer, const Primitive& source, bool withUvs) {
+  for (int point : source.vertexPoints) {
+    const auto& p = layer.points()[static_cast<std::size_t>(point)];
+    const std::array<float, 3> position{static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])};
+    putValues<float>(out, position);
+  }
+  if (source.kind == Kind::kTriangles) {
+    for (int point : source.vertexPoints) {
+      putValues<float>(out, unitNormal(source.normalOf(static_cast<std::uint32_t>(point))));
+    }
+    if (withUvs) {
+      for (const Uv& uv : source.vertexUvs) putValues<float>(out, std::array{uv[0], 1.0f - uv[1]});
+    }
+  }
+  putValues<std::uint32_t>(out, source.indices);
+}
+
+// tinygltf's JSON of the model, whose buffer it saw empty, with the buffer's
+// real length put in.
+std::string modelJson(const tinygltf::Model& model, std::size_t bufferLength) {
+  std::ostringstream composed;
+  tinygltf::TinyGLTF writer;
+  if (!writer.WriteGltfSceneToStream(&model, composed, false, true)) {
+    throw ModelerError("the glTF binary file could not be composed");
+  }
+  const std::string glb = std::move(composed).str();
+  std::uint32_t length = 0;
+  std::memcpy(&length, glb.data() + 12, 4);
+  std::string json = glb.substr(20, length);
+  while (!json.empty() && json.back() == ' ') json.pop_back();  // the chunk's padding
+  if (bufferLength == 0) return json;
+  const std::string empty = "\"buffers\":[{\"byteLength\":0}]";
+  const std::size_t at = json.find(empty);
+  if (at == std::string::npos) throw ModelerError("the glTF binary file could not be composed");
+  return json.replace(at, empty.size(), "\"buffers\":[{\"byteLength\":" + std::to_string(bufferLength) + "}]");
+}
 
 }  // namespace
 
-std::string glbBytes(const ForegroundLayer& layer) {
+void writeGlb(OutputBuffer& out, const ForegroundLayer& layer) {
   tinygltf::Model model;
   model.asset.version = "2.0";
   model.asset.generator = "Grovecraft " GROVECRAFT_VERSION;
   ModelBuilder builder(model);
   const bool withUvs = branchMap(layer) != nullptr;
-  for (const Primitive& primitive : primitives(layer)) builder.add(layer, primitive, withUvs);
+  const std::vector<Primitive> list = primitives(layer);
+  for (const Primitive& primitive : list) builder.add(layer, primitive, withUvs);
   builder.finish();
-  if (model.buffers[0].data.empty()) model.buffers.clear();
+  const std::size_t bufferLength = builder.bufferLength();
+  if (bufferLength == 0) model.buffers.clear();
 
   // The container's lengths are 32-bit: leave room for the header and JSON.
   constexpr std::size_t kLargestBuffer = std::size_t{0xFFFFFFFFu} - (std::size_t{1} << 26);
-  if (!model.buffers.empty() && model.buffers[0].data.size() > kLargestBuffer) {
-    throw ModelerError("the tree is too large for a glTF binary file (4 GiB at most)");
-  }
-  std::ostringstream out;
-  tinygltf::TinyGLTF writer;
-  if (!writer.WriteGltfSceneToStream(&model, out, false, true)) {
-    throw ModelerError("the glTF binary file could not be composed");
-  }
-  return std::move(out).str();
+  if (bufferLength > kLargestBuffer) throw ModelerError("the tree is too large for a glTF binary file (4 GiB at most)");
+
+  // The binary container: header, the JSON chunk padded with spaces, the
+  // binary chunk (4-byte values: never padded).
+  std::string json = modelJson(model, bufferLength);
+  json.append((4 - json.size() % 4) % 4, ' ');
+  out.put("glTF");
+  putWord(out, 2);
+  putWord(out, static_cast<std::uint32_t>(12 + 8 + json.size() + (bufferLength ? 8 + bufferLength : 0)));
+  putWord(out, static_cast<std::uint32_t>(json.size()));
+  putWord(out, 0x4E4F534Au);  // JSON
+  out.put(json);
+  if (bufferLength == 0) return;
+  putWord(out, static_cast<std::uint32_t>(bufferLength));
+  putWord(out, 0x004E4942u);  // BIN
+  for (const Primitive& primitive : list) writePrimitiveData(out, layer, primitive, withUvs);
 }
 
-void writeGlb(OutputBuffer& out, const ForegroundLayer& layer) { out.put(glbBytes(layer)); }
+std::string glbBytes(const ForegroundLayer& layer) {
+  OutputBuffer out;
+  writeGlb(out, layer);
+  return out.take();
+}
 
 void writeGlb(const std::filesystem::path& path, const ForegroundLayer& layer) {
-  std::string bytes;
+  AtomicFile file(path);
+  OutputBuffer out(file);
   try {
-    bytes = glbBytes(layer);
+    writeGlb(out, layer);
+  } catch (const FileError&) {
+    throw;
   } catch (const ModelerError& e) {
     throw ModelerError(path.string() + ": " + e.what());
   }
-  writeFileAtomically(path, bytes);
+  out.flush();
+  file.commit();
 }
 
 }  // namespace gc::modeler
