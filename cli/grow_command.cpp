@@ -55,16 +55,16 @@ std::vector<ParameterEdit> parameterEdits(const GrowOptions& options, std::vecto
   return edits;
 }
 
-std::string treeBytes(OutputFormat format, const modeler::ForegroundLayer& layer) {
+void writeTree(OutputFormat format, modeler::OutputBuffer& out, const modeler::ForegroundLayer& layer) {
   switch (format) {
     case OutputFormat::kObj:
-      return modeler::objText(layer);
+      return modeler::writeObj(out, layer);
     case OutputFormat::kLwo2:
-      return modeler::lwo2Bytes(layer);
+      return modeler::writeLwo2(out, layer);
     case OutputFormat::kGlb:
-      return modeler::glbBytes(layer);
+      return modeler::writeGlb(out, layer);
     default:
-      return modeler::layerDumpText(layer);
+      return modeler::writeLayerDump(out, layer);
   }
 }
 
@@ -106,15 +106,22 @@ void writeOutputs(const GrowOptions& options, OutputFormat format, modeler::Host
     throw CommandError(kExitBuildFailed, options.pathsFile + ": not written, the module reported no grown paths");
   }
   if (format != OutputFormat::kNone) {
-    std::string bytes;
+    createFolderOf(options.output);
+    tree.emplace(options.output);
+    // Straight from the layer into the file, a block at a time.
+    modeler::ProgressMonitors& progress = host.monitors();
+    progress.stage("writing " + options.output);
+    modeler::OutputBuffer out(*tree, [&](std::size_t written) {
+      progress.stage("writing " + options.output + ": " + std::to_string(written >> 20) + " MiB");
+    });
     try {
-      bytes = treeBytes(format, host.foreground());
+      writeTree(format, out, host.foreground());
+    } catch (const modeler::FileError&) {
+      throw;
     } catch (const ModelerError& e) {
       throw CommandError(kExitBuildFailed, options.output + ": " + e.what());
     }
-    createFolderOf(options.output);
-    tree.emplace(options.output);
-    tree->write(bytes);
+    out.flush();
   }
   if (!options.pathsFile.empty()) {
     createFolderOf(options.pathsFile);
@@ -126,6 +133,7 @@ void writeOutputs(const GrowOptions& options, OutputFormat format, modeler::Host
     picture.emplace(options.thumbnail);
     picture->write(thumbnailFileBytes(options.thumbnail, *thumbnail));
   }
+  host.monitors().clear();
   // Every file is complete before the first appears.
   if (tree) tree->commit();
   if (paths) paths->commit();
@@ -148,6 +156,9 @@ int grow(const GrowOptions& options, const GCModuleDescriptor* builtIn, std::ost
   const bool quiet = options.verbosity == Verbosity::kQuiet;
   std::ostringstream boxes;
   modeler::Host host({quiet ? &boxes : &err, &err, options.drawProgress && !quiet});
+  // The grown paths report costs a good part of a build: asked for only
+  // with --paths.
+  if (options.pathsFile.empty()) host.withhold(GC_SERVICE_GROWTH_REPORT);
   host.background() = std::move(layers);
   modeler::ToolSession session(host, module);
   if (!options.preset.empty()) applyStoredPreset(host, *presets, options.preset);
@@ -155,13 +166,14 @@ int grow(const GrowOptions& options, const GCModuleDescriptor* builtIn, std::ost
   const auto start = std::chrono::steady_clock::now();
   const modeler::BuildOutcome outcome = buildOnce(session, edits);
   const std::chrono::duration<double> buildTime = std::chrono::steady_clock::now() - start;
+  host.monitors().clear();
   if (!outcome.accepted) {
     err << boxes.str();
     throw CommandError(kExitBuildFailed, "build failed: " + outcome.error);
   }
   if (options.verbosity == Verbosity::kVerbose) {
     err << "grovecraft: " << (options.output.empty() ? "" : options.output + ": ")
-        << host.foreground().points.size() << " points, " << host.foreground().polygons.size()
+        << host.foreground().points().size() << " points, " << host.foreground().polygons().size()
         << " polygons, built in " << std::fixed << std::setprecision(2) << buildTime.count() << " s\n";
   }
   try {

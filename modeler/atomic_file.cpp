@@ -9,7 +9,6 @@
 #include <random>
 #include <string>
 
-#include "modeler/modeler_error.h"
 #include "modeler/temporary_files.h"
 
 namespace gc::modeler {
@@ -59,6 +58,19 @@ void AtomicFile::write(std::string_view bytes) {
   }
 }
 
+void AtomicFile::writeAt(std::size_t offset, std::string_view bytes) {
+  if (fd_ < 0) throw ModelerError(target_.string() + ": already closed");
+  while (!bytes.empty()) {
+    const ssize_t written = ::pwrite(fd_, bytes.data(), bytes.size(), static_cast<off_t>(offset));
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      fail("cannot be written", errno);
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+    offset += static_cast<std::size_t>(written);
+  }
+}
+
 void AtomicFile::commit() {
   if (fd_ < 0) throw ModelerError(target_.string() + ": already closed");
   if (::fsync(fd_) != 0) fail("cannot be written", errno);
@@ -73,7 +85,7 @@ void AtomicFile::commit() {
 
 void AtomicFile::fail(const char* what, int error) {
   discard();
-  throw ModelerError(target_.string() + ": " + what + " (" + std::strerror(error) + ")");
+  throw FileError(target_.string() + ": " + what + " (" + std::strerror(error) + ")");
 }
 
 void AtomicFile::discard() {

@@ -3,7 +3,14 @@
 #include <filesystem>
 #include <string_view>
 
+#include "modeler/modeler_error.h"
+
 namespace gc::modeler {
+
+// A file that could not be written; the message names it.
+struct FileError : ModelerError {
+  using ModelerError::ModelerError;
+};
 
 // AtomicFile: a file that appears at its path whole or not at all.
 //
@@ -11,7 +18,7 @@ namespace gc::modeler {
 // it to disk and renames it over the target. A file destroyed without commit
 // (an error, an exception) removes its temporary and leaves the target as it
 // was. The temporary is registered for removal on an interrupt while it
-// exists (temporary_files.h). Failures throw ModelerError naming the target
+// exists (temporary_files.h). Failures throw FileError naming the target
 // path.
 class AtomicFile {
  public:
@@ -21,6 +28,8 @@ class AtomicFile {
   ~AtomicFile();
 
   void write(std::string_view bytes);
+  // Overwrites bytes already written, from offset on.
+  void writeAt(std::size_t offset, std::string_view bytes);
   void commit();
 
   const std::filesystem::path& target() const { return target_; }

@@ -5,7 +5,7 @@
 #include <string>
 #include <system_error>
 
-#include "modeler/assimp_import.h"
+#include "modeler/assimp_library.h"
 #include "modeler/isolated_import.h"
 #include "modeler/modeler_error.h"
 #include "modeler/obj_reader.h"
@@ -37,7 +37,7 @@ BackgroundLayer readCrown(const std::filesystem::path& path, std::uintmax_t maxS
                          " bytes (give --max-crown-size)");
     }
   }
-  return importIsolated(path, importWithAssimp);
+  return importIsolated(path, importWithAssimpLibrary);
 }
 
 }  // namespace gc::modeler

@@ -14,8 +14,9 @@ inline constexpr std::uintmax_t kDefaultMaxCrownSize = std::uintmax_t{1} << 30;
 // Reads one crown file into a background layer.
 //
 // `.obj` files (any letter case) go through our own reader, every other
-// format through importWithAssimp in a child process (importIsolated), so a
-// file that crashes assimp becomes an error instead of ending the caller.
+// format through the importer's own library (importWithAssimpLibrary) in a
+// child process (importIsolated), so a file that crashes assimp becomes an
+// error instead of ending the caller.
 // Throws ModelerError naming the file when it cannot be read or parsed, when
 // it is larger than maxSize bytes, when a coordinate is NaN or infinite, or
 // when the importer crashes.

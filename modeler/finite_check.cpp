@@ -33,22 +33,26 @@ bool allFinite(std::span<const T> values) {
 }  // namespace
 
 std::optional<std::string> findNonFinite(const ForegroundLayer& layer) {
-  for (std::size_t i = 0; i < layer.points.size(); ++i) {
-    const std::span<const double> p(layer.points[i]);
+  // Every number was checked when it was added; the walk only finds which.
+  if (!layer.holdsNonFinite()) return std::nullopt;
+  const auto& points = layer.points();
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const std::span<const double> p(points[i]);
     if (!allFinite(p)) return "point " + std::to_string(i) + " is " + tuple(p);
   }
-  for (const VertexMap& map : layer.maps) {
-    for (const auto& [point, value] : map.points) {
-      const std::span<const float> v(value);
-      if (!allFinite(v)) {
-        return "vertex map \"" + map.name + "\" holds " + tuple(v) + " at point " + std::to_string(point);
+  for (const VertexMap& map : layer.maps()) {
+    std::optional<std::string> found;
+    map.forEachPoint([&](std::size_t point, std::span<const float> v) {
+      if (!found && !allFinite(v)) {
+        found = "vertex map \"" + map.name + "\" holds " + tuple(v) + " at point " + std::to_string(point);
       }
-    }
-    for (const auto& [corner, value] : map.corners) {
-      const std::span<const float> v(value);
+    });
+    if (found) return found;
+    for (const CornerValue& corner : map.corners()) {
+      const std::span<const float> v = map.values(corner);
       if (!allFinite(v)) {
-        return "vertex map \"" + map.name + "\" holds " + tuple(v) + " at point " + std::to_string(corner.second) +
-               " of polygon " + std::to_string(corner.first);
+        return "vertex map \"" + map.name + "\" holds " + tuple(v) + " at point " + std::to_string(corner.point) +
+               " of polygon " + std::to_string(corner.polygon);
       }
     }
   }

@@ -7,7 +7,7 @@
 
 namespace gc::modeler {
 
-// Finds the first number in layer that is NaN or infinite: a point coordinate
+// Finds the first number in layer (finished) that is NaN or infinite: a point coordinate
 // (points in creation order), else a vertex-map value (maps in order, point
 // values before corner values). Returns what and where it is, for an error
 // message ("point 12 is (nan, 0, 1)"), or none when every number is finite.

@@ -1,16 +1,146 @@
 #include "modeler/foreground_layer.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace gc::modeler {
 
-VertexMap& findOrAddVertexMap(ForegroundLayer& layer, GCTypeCode type, const std::string& name, int dimension) {
-  for (VertexMap& map : layer.maps) {
+namespace {
+
+bool allFinite(std::span<const float> values) {
+  return std::all_of(values.begin(), values.end(), [](float v) { return std::isfinite(v); });
+}
+
+// Stable-sorts records by key and keeps the last written of each key.
+template <class Record, class Key>
+void sortKeepingLast(std::vector<Record>& records, Key key) {
+  std::stable_sort(records.begin(), records.end(), [&](const Record& a, const Record& b) { return key(a) < key(b); });
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    if (i + 1 < records.size() && key(records[i + 1]) == key(records[i])) continue;
+    records[kept++] = records[i];
+  }
+  records.resize(kept);
+}
+
+}  // namespace
+
+void VertexMap::setPoint(std::uint32_t point, std::span<const float> values) {
+  // Grown by doubling: points arrive one after another. A point past the
+  // last one written stays absent.
+  if (point >= present_.size()) {
+    present_.resize(std::max(std::size_t{point} + 1, present_.size() * 2), kAbsent);
+    dense_.resize(present_.size() * static_cast<std::size_t>(dimension));
+  }
+  if (present_[point] == kAbsent) ++pointValueCount_;
+  if (values.size() == static_cast<std::size_t>(dimension)) {
+    std::copy(values.begin(), values.end(), dense_.begin() + static_cast<std::ptrdiff_t>(point * values.size()));
+    if (present_[point] == kAside) aside_.erase(point);
+    present_[point] = kDense;
+  } else {
+    aside_[point].assign(values.begin(), values.end());
+    present_[point] = kAside;
+  }
+}
+
+std::span<const float> VertexMap::point(std::size_t point) const {
+  if (!hasPoint(point)) return {};
+  if (present_[point] == kAside) return aside_.at(static_cast<std::uint32_t>(point));
+  const auto width = static_cast<std::size_t>(dimension);
+  return {dense_.data() + point * width, width};
+}
+
+void VertexMap::addCorner(std::uint32_t polygon, std::uint32_t point, std::span<const float> values) {
+  if (!corners_.empty()) {
+    const CornerValue& last = corners_.back();
+    if (polygon < last.polygon || (polygon == last.polygon && point <= last.point)) cornersSorted_ = false;
+  }
+  corners_.push_back({polygon, point, static_cast<std::uint32_t>(cornerValues_.size()),
+                      static_cast<std::uint32_t>(values.size())});
+  cornerValues_.insert(cornerValues_.end(), values.begin(), values.end());
+}
+
+const CornerValue* VertexMap::corner(std::uint32_t polygon, std::uint32_t point) const {
+  const auto found = std::lower_bound(corners_.begin(), corners_.end(), std::pair{polygon, point},
+                                      [](const CornerValue& c, const std::pair<std::uint32_t, std::uint32_t>& key) {
+                                        return std::pair{c.polygon, c.point} < key;
+                                      });
+  return found != corners_.end() && found->polygon == polygon && found->point == point ? &*found : nullptr;
+}
+
+void VertexMap::finish() {
+  if (cornersSorted_) return;
+  sortKeepingLast(corners_, [](const CornerValue& c) { return std::pair{c.polygon, c.point}; });
+  cornersSorted_ = true;
+}
+
+std::uint32_t ForegroundLayer::addPoint(const std::array<double, 3>& position) {
+  if (!std::isfinite(position[0]) || !std::isfinite(position[1]) || !std::isfinite(position[2])) nonFinite_ = true;
+  points_.push_back(position);
+  return static_cast<std::uint32_t>(points_.size() - 1);
+}
+
+std::uint32_t ForegroundLayer::addPolygon(GCTypeCode type, std::optional<std::string_view> surface,
+                                          std::span<const std::uint32_t> points) {
+  polygons_.push_back({type, surface ? intern(*surface) : kNoName, static_cast<std::uint32_t>(indices_.size()),
+                       static_cast<std::uint32_t>(points.size())});
+  indices_.insert(indices_.end(), points.begin(), points.end());
+  return static_cast<std::uint32_t>(polygons_.size() - 1);
+}
+
+void ForegroundLayer::setSurface(std::uint32_t polygon, std::string_view surface) {
+  polygons_[polygon].surface = intern(surface);
+}
+
+void ForegroundLayer::setTag(std::uint32_t polygon, GCTypeCode type, std::string_view value) {
+  if (!tags_.empty()) {
+    const PolygonTag& last = tags_.back();
+    if (polygon < last.polygon || (polygon == last.polygon && type <= last.type)) tagsSorted_ = false;
+  }
+  tags_.push_back({polygon, type, intern(value)});
+}
+
+VertexMap& ForegroundLayer::map(GCTypeCode type, std::string_view name, int dimension) {
+  for (VertexMap& map : maps_) {
     if (map.type == type && map.name == name) return map;
   }
-  VertexMap& map = layer.maps.emplace_back();
-  map.type = type;
-  map.name = name;
-  map.dimension = dimension;
-  return map;
+  return maps_.emplace_back(type, std::string(name), dimension);
+}
+
+void ForegroundLayer::setPointValue(VertexMap& map, std::uint32_t point, std::span<const float> values) {
+  if (!allFinite(values)) nonFinite_ = true;
+  map.setPoint(point, values);
+}
+
+void ForegroundLayer::addCornerValue(VertexMap& map, std::uint32_t polygon, std::uint32_t point,
+                                     std::span<const float> values) {
+  if (!allFinite(values)) nonFinite_ = true;
+  map.addCorner(polygon, point, values);
+}
+
+void ForegroundLayer::finish() {
+  if (!tagsSorted_) {
+    sortKeepingLast(tags_, [](const PolygonTag& t) { return std::pair{t.polygon, t.type}; });
+    tagsSorted_ = true;
+  }
+  for (VertexMap& map : maps_) map.finish();
+}
+
+std::span<const PolygonTag> ForegroundLayer::tagsOf(std::uint32_t polygon) const {
+  const auto begin = std::lower_bound(tags_.begin(), tags_.end(), polygon,
+                                      [](const PolygonTag& t, std::uint32_t p) { return t.polygon < p; });
+  auto end = begin;
+  while (end != tags_.end() && end->polygon == polygon) ++end;
+  return {begin, end};
+}
+
+NameId ForegroundLayer::intern(std::string_view name) {
+  // A layer has a handful of surfaces and tag values: a scan is quickest.
+  for (std::size_t i = names_.size(); i-- > 0;) {
+    if (names_[i] == name) return static_cast<NameId>(i);
+  }
+  names_.emplace_back(name);
+  return static_cast<NameId>(names_.size() - 1);
 }
 
 }  // namespace gc::modeler

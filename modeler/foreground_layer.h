@@ -1,44 +1,152 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
-#include <utility>
+#include <string_view>
 #include <vector>
 
 #include "module/host/plugin_interface.h"
 
 namespace gc::modeler {
 
-// One polygon the tool added: type, surface (or none), points as indices into
-// the layer's point list, and its tags by tag type.
-struct ForegroundPolygon {
+// A name the layer interned (a surface or a tag value); kNoName for none.
+using NameId = std::int32_t;
+constexpr NameId kNoName = -1;
+
+// One polygon: its type, surface and its points, a run of the layer's index
+// array.
+struct PolygonRecord {
   GCTypeCode type = GC_TYPE_FACE;
-  std::optional<std::string> surface;
-  std::vector<int> points;
-  std::map<GCTypeCode, std::string> tags;
+  NameId surface = kNoName;
+  std::uint32_t firstIndex = 0;
+  std::uint32_t pointCount = 0;
+};
+
+// One tag of a polygon other than its surface.
+struct PolygonTag {
+  std::uint32_t polygon;
+  GCTypeCode type;
+  NameId value;
+};
+
+// One value at a polygon's corner: a run of the map's corner values.
+struct CornerValue {
+  std::uint32_t polygon;
+  std::uint32_t point;
+  std::uint32_t first;
+  std::uint32_t count;
 };
 
 // VertexMap: the values of one map (type and name), per point and per polygon
-// corner. Entries are kept by ascending index and hold the last value written.
-struct VertexMap {
-  GCTypeCode type = 0;
+// corner, each the last value written there.
+//
+// Point values are one dense array of `dimension` floats a point, with a
+// presence mask; the rare value of another length than the map's dimension
+// is kept aside whole. Corner values are appended as written and put in
+// (polygon, point) order by ForegroundLayer::finish.
+class VertexMap {
+ public:
+  VertexMap(GCTypeCode mapType, std::string mapName, int firstDimension)
+      : type(mapType), name(std::move(mapName)), dimension(firstDimension) {}
+
+  GCTypeCode type;
   std::string name;
-  int dimension = 0;                                         // of the first value written
-  std::map<int, std::vector<float>> points;                  // point index → value
-  std::map<std::pair<int, int>, std::vector<float>> corners;  // (polygon, point) → value
+  int dimension;  // of the first value written
+
+  void setPoint(std::uint32_t point, std::span<const float> values);
+  void addCorner(std::uint32_t polygon, std::uint32_t point, std::span<const float> values);
+
+  bool hasPoint(std::size_t point) const { return point < present_.size() && present_[point] != kAbsent; }
+  std::span<const float> point(std::size_t point) const;
+  // Calls visit(point, values) for every point with a value, ascending.
+  template <class Visit>
+  void forEachPoint(Visit&& visit) const {
+    for (std::size_t p = 0; p < present_.size(); ++p) {
+      if (present_[p] != kAbsent) visit(p, point(p));
+    }
+  }
+  bool hasPointValues() const { return pointValueCount_ > 0; }
+
+  // In (polygon, point) order once the layer is finished.
+  const std::vector<CornerValue>& corners() const { return corners_; }
+  std::span<const float> values(const CornerValue& corner) const {
+    return {cornerValues_.data() + corner.first, corner.count};
+  }
+  // The corner value of the point in the polygon, or null.
+  const CornerValue* corner(std::uint32_t polygon, std::uint32_t point) const;
+
+  // Sorts the corner values once, the last written of each corner kept.
+  void finish();
+
+ private:
+  enum Presence : std::uint8_t { kAbsent, kDense, kAside };
+
+  std::vector<std::uint8_t> present_;
+  std::vector<float> dense_;
+  std::map<std::uint32_t, std::vector<float>> aside_;
+  std::size_t pointValueCount_ = 0;
+  std::vector<CornerValue> corners_;
+  std::vector<float> cornerValues_;
+  bool cornersSorted_ = true;
 };
 
-// ForegroundLayer: everything the tool added, in creation order.
-struct ForegroundLayer {
-  std::vector<std::array<double, 3>> points;
-  std::vector<ForegroundPolygon> polygons;
-  std::vector<VertexMap> maps;  // in the order of their first value
-};
+// ForegroundLayer: everything the tool added, in creation order, in flat
+// arrays: points, polygons over one index array, interned names. Every number
+// is checked when it is added; holdsNonFinite tells whether any was NaN or
+// infinite. Readers of tags and corner values need finish() first.
+class ForegroundLayer {
+ public:
+  std::uint32_t addPoint(const std::array<double, 3>& position);
+  std::uint32_t addPolygon(GCTypeCode type, std::optional<std::string_view> surface,
+                           std::span<const std::uint32_t> points);
+  std::uint32_t addPolygon(GCTypeCode type, std::optional<std::string_view> surface,
+                           std::initializer_list<std::uint32_t> points) {
+    return addPolygon(type, surface, std::span<const std::uint32_t>(points.begin(), points.size()));
+  }
+  void setSurface(std::uint32_t polygon, std::string_view surface);
+  void setTag(std::uint32_t polygon, GCTypeCode type, std::string_view value);
+  // The map of that type and name, created (empty, with that dimension) when
+  // the layer has none yet.
+  VertexMap& map(GCTypeCode type, std::string_view name, int dimension);
+  void setPointValue(VertexMap& map, std::uint32_t point, std::span<const float> values);
+  void addCornerValue(VertexMap& map, std::uint32_t polygon, std::uint32_t point, std::span<const float> values);
+  // Puts tags and corner values in order; adding more afterwards needs
+  // another finish.
+  void finish();
 
-// The map of that type and name, created (empty, with that dimension) when
-// the layer has none yet.
-VertexMap& findOrAddVertexMap(ForegroundLayer& layer, GCTypeCode type, const std::string& name, int dimension);
+  const std::vector<std::array<double, 3>>& points() const { return points_; }
+  const std::vector<PolygonRecord>& polygons() const { return polygons_; }
+  std::span<const std::uint32_t> pointsOf(const PolygonRecord& polygon) const {
+    return {indices_.data() + polygon.firstIndex, polygon.pointCount};
+  }
+  std::span<const std::uint32_t> pointsOf(std::size_t polygon) const { return pointsOf(polygons_[polygon]); }
+  const std::string& name(NameId id) const { return names_[static_cast<std::size_t>(id)]; }
+  const std::string* surfaceOf(std::size_t polygon) const {
+    const NameId id = polygons_[polygon].surface;
+    return id == kNoName ? nullptr : &names_[static_cast<std::size_t>(id)];
+  }
+  // Every tag, in (polygon, type) order.
+  const std::vector<PolygonTag>& tags() const { return tags_; }
+  // The polygon's tags, by type.
+  std::span<const PolygonTag> tagsOf(std::uint32_t polygon) const;
+  const std::vector<VertexMap>& maps() const { return maps_; }
+  bool holdsNonFinite() const { return nonFinite_; }
+
+ private:
+  NameId intern(std::string_view name);
+
+  std::vector<std::array<double, 3>> points_;
+  std::vector<PolygonRecord> polygons_;
+  std::vector<std::uint32_t> indices_;
+  std::vector<std::string> names_;
+  std::vector<PolygonTag> tags_;
+  bool tagsSorted_ = true;
+  std::vector<VertexMap> maps_;  // in the order of their first value
+  bool nonFinite_ = false;
+};
 
 }  // namespace gc::modeler

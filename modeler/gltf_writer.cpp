@@ -8,8 +8,8 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <span>
 #include <sstream>
-#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -30,32 +30,45 @@ constexpr const char* kBranchMap = "GC_branch";
 
 enum class Kind { kPoints, kLines, kTriangles };
 
+constexpr std::uint32_t kNoVertex = 0xFFFFFFFFu;
+
 // One primitive being assembled: its vertices, each a layer point with the
-// texture value it has there, and its indices.
+// texture value it has there, and its indices. A point's vertices form a
+// chain from its first, in the order they were made; the point's summed
+// Newell normal is kept at its first vertex.
 struct Primitive {
-  std::optional<std::string> surface;
+  NameId surface = kNoName;
   Kind kind = Kind::kTriangles;
   std::vector<int> vertexPoints;
   std::vector<Uv> vertexUvs;
   std::vector<std::uint32_t> indices;
-  std::unordered_map<int, std::vector<std::uint32_t>> verticesOfPoint;
-  std::unordered_map<int, Normal> normalOfPoint;  // summed Newell normals
+  std::vector<std::uint32_t> firstVertex;  // by layer point
+  std::vector<std::uint32_t> nextVertex;   // by vertex: the point's next
+  std::vector<Normal> normals;             // by vertex, at each point's first
 
   std::uint32_t vertex(int point, const Uv& uv) {
-    std::vector<std::uint32_t>& known = verticesOfPoint[point];
-    for (std::uint32_t v : known) {
-      const Uv& seen = vertexUvs[v];
+    const auto at = static_cast<std::size_t>(point);
+    if (at >= firstVertex.size()) firstVertex.resize(at + 1, kNoVertex);
+    std::uint32_t* link = &firstVertex[at];
+    while (*link != kNoVertex) {
+      const Uv& seen = vertexUvs[*link];
       if (std::bit_cast<std::uint32_t>(seen[0]) == std::bit_cast<std::uint32_t>(uv[0]) &&
           std::bit_cast<std::uint32_t>(seen[1]) == std::bit_cast<std::uint32_t>(uv[1])) {
-        return v;
+        return *link;
       }
+      link = &nextVertex[*link];
     }
     const auto v = static_cast<std::uint32_t>(vertexPoints.size());
+    *link = v;
     vertexPoints.push_back(point);
     vertexUvs.push_back(uv);
-    known.push_back(v);
+    nextVertex.push_back(kNoVertex);
+    normals.push_back({0.0, 0.0, 0.0});
     return v;
   }
+
+  Normal& normalOf(std::uint32_t point) { return normals[firstVertex[point]]; }
+  const Normal& normalOf(std::uint32_t point) const { return normals[firstVertex[point]]; }
 };
 
 Kind kindOf(std::size_t pointCount) {
@@ -65,31 +78,50 @@ Kind kindOf(std::size_t pointCount) {
 }
 
 const VertexMap* branchMap(const ForegroundLayer& layer) {
-  for (const VertexMap& map : layer.maps) {
+  for (const VertexMap& map : layer.maps()) {
     if (map.type == GC_VMAP_TXUV && map.name == kBranchMap) return &map;
   }
   return nullptr;
 }
 
-// The polygon's own value of the point, else the point's, else (0, 0).
-Uv uvOf(const VertexMap* map, int polygon, int point) {
-  if (map == nullptr) return {0.0f, 0.0f};
-  const std::vector<float>* values = nullptr;
-  if (const auto corner = map->corners.find({polygon, point}); corner != map->corners.end()) {
-    values = &corner->second;
-  } else if (const auto own = map->points.find(point); own != map->points.end()) {
-    values = &own->second;
-  }
-  if (values == nullptr) return {0.0f, 0.0f};
-  return {values->size() > 0 ? (*values)[0] : 0.0f, values->size() > 1 ? (*values)[1] : 0.0f};
-}
+// The corner values of one polygon after another, in ascending order: a
+// cursor over the map's sorted corners.
+class CornerCursor {
+ public:
+  explicit CornerCursor(const VertexMap* map) : map_(map) {}
 
-Normal newellNormal(const ForegroundLayer& layer, const std::vector<int>& points) {
+  // The polygon's own value of the point, else the point's, else (0, 0).
+  Uv uvOf(std::uint32_t polygon, std::uint32_t point) {
+    if (map_ == nullptr) return {0.0f, 0.0f};
+    const std::vector<CornerValue>& corners = map_->corners();
+    while (next_ < corners.size() && corners[next_].polygon < polygon) ++next_;
+    std::span<const float> values;
+    bool found = false;
+    for (std::size_t c = next_; c < corners.size() && corners[c].polygon == polygon; ++c) {
+      if (corners[c].point == point) {
+        values = map_->values(corners[c]);
+        found = true;
+        break;
+      }
+    }
+    if (!found) {
+      if (!map_->hasPoint(point)) return {0.0f, 0.0f};
+      values = map_->point(point);
+    }
+    return {values.size() > 0 ? values[0] : 0.0f, values.size() > 1 ? values[1] : 0.0f};
+  }
+
+ private:
+  const VertexMap* map_;
+  std::size_t next_ = 0;
+};
+
+Normal newellNormal(const ForegroundLayer& layer, std::span<const std::uint32_t> points) {
   Normal n{0.0, 0.0, 0.0};
   const std::size_t count = points.size();
   for (std::size_t i = 0; i < count; ++i) {
-    const auto& a = layer.points[static_cast<std::size_t>(points[i])];
-    const auto& b = layer.points[static_cast<std::size_t>(points[(i + 1) % count])];
+    const auto& a = layer.points()[points[i]];
+    const auto& b = layer.points()[points[(i + 1) % count]];
     n[0] += (a[1] - b[1]) * (a[2] + b[2]);
     n[1] += (a[2] - b[2]) * (a[0] + b[0]);
     n[2] += (a[0] - b[0]) * (a[1] + b[1]);
@@ -105,8 +137,8 @@ std::array<float, 3> unitNormal(const Normal& sum) {
 }
 
 void checkPoints(const ForegroundLayer& layer, std::size_t polygon) {
-  for (int point : layer.polygons[polygon].points) {
-    if (point < 0 || static_cast<std::size_t>(point) >= layer.points.size()) {
+  for (std::uint32_t point : layer.pointsOf(polygon)) {
+    if (point >= layer.points().size()) {
       throw ModelerError("polygon " + std::to_string(polygon) + " names point " + std::to_string(point) +
                          ", which the layer lacks");
     }
@@ -115,13 +147,15 @@ void checkPoints(const ForegroundLayer& layer, std::size_t polygon) {
 
 // The layer's polygons as primitives, in the order their groups first appear.
 std::vector<Primitive> primitives(const ForegroundLayer& layer) {
-  const VertexMap* uvs = branchMap(layer);
+  CornerCursor uvs(branchMap(layer));
   std::vector<Primitive> list;
-  for (std::size_t p = 0; p < layer.polygons.size(); ++p) {
-    const ForegroundPolygon& polygon = layer.polygons[p];
-    if (polygon.points.empty()) continue;
+  std::vector<std::uint32_t> corners;
+  for (std::size_t p = 0; p < layer.polygons().size(); ++p) {
+    const PolygonRecord& polygon = layer.polygons()[p];
+    const std::span<const std::uint32_t> points = layer.pointsOf(polygon);
+    if (points.empty()) continue;
     checkPoints(layer, p);
-    const Kind kind = kindOf(polygon.points.size());
+    const Kind kind = kindOf(points.size());
     Primitive* primitive = nullptr;
     for (Primitive& candidate : list) {
       if (candidate.kind == kind && candidate.surface == polygon.surface) primitive = &candidate;
@@ -132,19 +166,19 @@ std::vector<Primitive> primitives(const ForegroundLayer& layer) {
       primitive->kind = kind;
     }
 
-    const int polygonIndex = static_cast<int>(p);
-    std::vector<std::uint32_t> corners;
-    for (int point : polygon.points) {
-      const Uv uv = kind == Kind::kTriangles ? uvOf(uvs, polygonIndex, point) : Uv{0.0f, 0.0f};
-      corners.push_back(primitive->vertex(point, uv));
+    const auto polygonIndex = static_cast<std::uint32_t>(p);
+    corners.clear();
+    for (std::uint32_t point : points) {
+      const Uv uv = kind == Kind::kTriangles ? uvs.uvOf(polygonIndex, point) : Uv{0.0f, 0.0f};
+      corners.push_back(primitive->vertex(static_cast<int>(point), uv));
     }
     if (kind != Kind::kTriangles) {
       primitive->indices.insert(primitive->indices.end(), corners.begin(), corners.end());
       continue;
     }
-    const Normal normal = newellNormal(layer, polygon.points);
-    for (int point : polygon.points) {
-      Normal& sum = primitive->normalOfPoint[point];
+    const Normal normal = newellNormal(layer, points);
+    for (std::uint32_t point : points) {
+      Normal& sum = primitive->normalOf(point);
       for (int k = 0; k < 3; ++k) sum[static_cast<std::size_t>(k)] += normal[static_cast<std::size_t>(k)];
     }
     for (std::size_t k = 1; k + 1 < corners.size(); ++k) {
@@ -162,50 +196,48 @@ std::vector<double> baseColour(const std::optional<std::string>& surface) {
   return {0.57, 0.57, 0.57, 1.0};
 }
 
-// Builds the model's buffer, views, accessors, materials and mesh.
+// Builds the model's views, accessors, materials and mesh. The buffer's bytes
+// are not kept: the views are laid out here, and the bytes are written
+// straight to the file afterwards, in the same order (writePrimitiveData).
 class ModelBuilder {
  public:
   explicit ModelBuilder(tinygltf::Model& model) : model_(model) { model_.buffers.emplace_back(); }
 
   void add(const ForegroundLayer& layer, const Primitive& source, bool withUvs) {
     tinygltf::Primitive primitive;
-    primitive.material = material(source.surface);
+    primitive.material = material(source.surface == kNoName ? std::nullopt
+                                                            : std::optional<std::string>(layer.name(source.surface)));
     primitive.mode = source.kind == Kind::kPoints  ? TINYGLTF_MODE_POINTS
                      : source.kind == Kind::kLines ? TINYGLTF_MODE_LINE
                                                    : TINYGLTF_MODE_TRIANGLES;
 
-    std::vector<float> positions;
     std::vector<double> low(3, std::numeric_limits<double>::infinity());
     std::vector<double> high(3, -std::numeric_limits<double>::infinity());
     for (int point : source.vertexPoints) {
       for (std::size_t k = 0; k < 3; ++k) {
-        const float value = static_cast<float>(layer.points[static_cast<std::size_t>(point)][k]);
-        positions.push_back(value);
+        const float value = static_cast<float>(layer.points()[static_cast<std::size_t>(point)][k]);
         low[k] = std::min(low[k], static_cast<double>(value));
         high[k] = std::max(high[k], static_cast<double>(value));
       }
     }
-    primitive.attributes["POSITION"] =
-        accessor(positions, TINYGLTF_TYPE_VEC3, TINYGLTF_TARGET_ARRAY_BUFFER, std::move(low), std::move(high));
-
+    const std::size_t vertices = source.vertexPoints.size();
+    primitive.attributes["POSITION"] = accessor(vertices, TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC3,
+                                                TINYGLTF_TARGET_ARRAY_BUFFER, std::move(low), std::move(high));
     if (source.kind == Kind::kTriangles) {
-      std::vector<float> normals;
-      for (int point : source.vertexPoints) {
-        for (float value : unitNormal(source.normalOfPoint.at(point))) normals.push_back(value);
-      }
-      primitive.attributes["NORMAL"] = accessor(normals, TINYGLTF_TYPE_VEC3, TINYGLTF_TARGET_ARRAY_BUFFER);
+      primitive.attributes["NORMAL"] =
+          accessor(vertices, TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC3, TINYGLTF_TARGET_ARRAY_BUFFER);
       if (withUvs) {
-        std::vector<float> texture;
-        for (const Uv& uv : source.vertexUvs) {
-          texture.push_back(uv[0]);
-          texture.push_back(1.0f - uv[1]);
-        }
-        primitive.attributes["TEXCOORD_0"] = accessor(texture, TINYGLTF_TYPE_VEC2, TINYGLTF_TARGET_ARRAY_BUFFER);
+        primitive.attributes["TEXCOORD_0"] =
+            accessor(vertices, TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC2, TINYGLTF_TARGET_ARRAY_BUFFER);
       }
     }
-    primitive.indices = accessor(source.indices, TINYGLTF_TYPE_SCALAR, TINYGLTF_TARGET_ELEMENT_ARRAY_BUFFER);
+    primitive.indices = accessor(source.indices.size(), TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT, TINYGLTF_TYPE_SCALAR,
+                                 TINYGLTF_TARGET_ELEMENT_ARRAY_BUFFER);
     mesh_.primitives.push_back(std::move(primitive));
   }
+
+  // The bytes the views lay out.
+  std::size_t bufferLength() const { return bufferLength_; }
 
   void finish() {
     tinygltf::Node node;
@@ -223,29 +255,24 @@ class ModelBuilder {
   }
 
  private:
-  // A view of values appended to the buffer, and its accessor; every value
-  // is 4 bytes wide, so every view starts 4-byte aligned.
-  template <typename T>
-  int accessor(const std::vector<T>& values, int type, int target, std::vector<double> low = {},
+  // The next view of the buffer, of count values of type, and its accessor;
+  // every component is 4 bytes wide, so every view starts 4-byte aligned.
+  int accessor(std::size_t count, int componentType, int type, int target, std::vector<double> low = {},
                std::vector<double> high = {}) {
-    static_assert(sizeof(T) == 4);
-    std::vector<unsigned char>& data = model_.buffers[0].data;
+    const std::size_t width = type == TINYGLTF_TYPE_VEC3 ? 3 : type == TINYGLTF_TYPE_VEC2 ? 2 : 1;
     tinygltf::BufferView view;
     view.buffer = 0;
-    view.byteOffset = data.size();
-    view.byteLength = values.size() * sizeof(T);
+    view.byteOffset = bufferLength_;
+    view.byteLength = count * width * 4;
     view.target = target;
-    data.resize(data.size() + view.byteLength);
-    std::memcpy(data.data() + view.byteOffset, values.data(), view.byteLength);
+    bufferLength_ += view.byteLength;
     model_.bufferViews.push_back(view);
 
     tinygltf::Accessor accessor;
     accessor.bufferView = static_cast<int>(model_.bufferViews.size() - 1);
-    accessor.componentType =
-        std::is_same_v<T, float> ? TINYGLTF_COMPONENT_TYPE_FLOAT : TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT;
+    accessor.componentType = componentType;
     accessor.type = type;
-    const std::size_t width = type == TINYGLTF_TYPE_VEC3 ? 3 : type == TINYGLTF_TYPE_VEC2 ? 2 : 1;
-    accessor.count = values.size() / width;
+    accessor.count = count;
     accessor.minValues = std::move(low);
     accessor.maxValues = std::move(high);
     model_.accessors.push_back(std::move(accessor));
@@ -269,41 +296,112 @@ class ModelBuilder {
   tinygltf::Model& model_;
   tinygltf::Mesh mesh_;
   std::unordered_map<std::string, int> materials_;
+  std::size_t bufferLength_ = 0;
 };
+
+void putWord(OutputBuffer& out, std::uint32_t word) {
+  const char bytes[4] = {static_cast<char>(word), static_cast<char>(word >> 8), static_cast<char>(word >> 16),
+                         static_cast<char>(word >> 24)};
+  out.put(std::string_view(bytes, 4));
+}
+
+template <typename T>
+void putValues(OutputBuffer& out, std::span<const T> values) {
+  static_assert(sizeof(T) == 4);
+  out.put(std::string_view(reinterpret_cast<const char*>(values.data()), values.size() * sizeof(T)));
+}
+
+// The bytes of one primitive's views, in the order ModelBuilder::add laid
+// them out.
+void writePrimitiveData(OutputBuffer& out, const ForegroundLayer& layer, const Primitive& source, bool withUvs) {
+  for (int point : source.vertexPoints) {
+    const auto& p = layer.points()[static_cast<std::size_t>(point)];
+    const std::array<float, 3> position{static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])};
+    putValues<float>(out, position);
+  }
+  if (source.kind == Kind::kTriangles) {
+    for (int point : source.vertexPoints) {
+      putValues<float>(out, unitNormal(source.normalOf(static_cast<std::uint32_t>(point))));
+    }
+    if (withUvs) {
+      for (const Uv& uv : source.vertexUvs) putValues<float>(out, std::array{uv[0], 1.0f - uv[1]});
+    }
+  }
+  putValues<std::uint32_t>(out, source.indices);
+}
+
+// tinygltf's JSON of the model, whose buffer it saw empty, with the buffer's
+// real length put in.
+std::string modelJson(const tinygltf::Model& model, std::size_t bufferLength) {
+  std::ostringstream composed;
+  tinygltf::TinyGLTF writer;
+  if (!writer.WriteGltfSceneToStream(&model, composed, false, true)) {
+    throw ModelerError("the glTF binary file could not be composed");
+  }
+  const std::string glb = std::move(composed).str();
+  std::uint32_t length = 0;
+  std::memcpy(&length, glb.data() + 12, 4);
+  std::string json = glb.substr(20, length);
+  while (!json.empty() && json.back() == ' ') json.pop_back();  // the chunk's padding
+  if (bufferLength == 0) return json;
+  const std::string empty = "\"buffers\":[{\"byteLength\":0}]";
+  const std::size_t at = json.find(empty);
+  if (at == std::string::npos) throw ModelerError("the glTF binary file could not be composed");
+  return json.replace(at, empty.size(), "\"buffers\":[{\"byteLength\":" + std::to_string(bufferLength) + "}]");
+}
 
 }  // namespace
 
-std::string glbBytes(const ForegroundLayer& layer) {
+void writeGlb(OutputBuffer& out, const ForegroundLayer& layer) {
   tinygltf::Model model;
   model.asset.version = "2.0";
   model.asset.generator = "Grovecraft " GROVECRAFT_VERSION;
   ModelBuilder builder(model);
   const bool withUvs = branchMap(layer) != nullptr;
-  for (const Primitive& primitive : primitives(layer)) builder.add(layer, primitive, withUvs);
+  const std::vector<Primitive> list = primitives(layer);
+  for (const Primitive& primitive : list) builder.add(layer, primitive, withUvs);
   builder.finish();
-  if (model.buffers[0].data.empty()) model.buffers.clear();
+  const std::size_t bufferLength = builder.bufferLength();
+  if (bufferLength == 0) model.buffers.clear();
 
   // The container's lengths are 32-bit: leave room for the header and JSON.
   constexpr std::size_t kLargestBuffer = std::size_t{0xFFFFFFFFu} - (std::size_t{1} << 26);
-  if (!model.buffers.empty() && model.buffers[0].data.size() > kLargestBuffer) {
-    throw ModelerError("the tree is too large for a glTF binary file (4 GiB at most)");
-  }
-  std::ostringstream out;
-  tinygltf::TinyGLTF writer;
-  if (!writer.WriteGltfSceneToStream(&model, out, false, true)) {
-    throw ModelerError("the glTF binary file could not be composed");
-  }
-  return std::move(out).str();
+  if (bufferLength > kLargestBuffer) throw ModelerError("the tree is too large for a glTF binary file (4 GiB at most)");
+
+  // The binary container: header, the JSON chunk padded with spaces, the
+  // binary chunk (4-byte values: never padded).
+  std::string json = modelJson(model, bufferLength);
+  json.append((4 - json.size() % 4) % 4, ' ');
+  out.put("glTF");
+  putWord(out, 2);
+  putWord(out, static_cast<std::uint32_t>(12 + 8 + json.size() + (bufferLength ? 8 + bufferLength : 0)));
+  putWord(out, static_cast<std::uint32_t>(json.size()));
+  putWord(out, 0x4E4F534Au);  // JSON
+  out.put(json);
+  if (bufferLength == 0) return;
+  putWord(out, static_cast<std::uint32_t>(bufferLength));
+  putWord(out, 0x004E4942u);  // BIN
+  for (const Primitive& primitive : list) writePrimitiveData(out, layer, primitive, withUvs);
+}
+
+std::string glbBytes(const ForegroundLayer& layer) {
+  OutputBuffer out;
+  writeGlb(out, layer);
+  return out.take();
 }
 
 void writeGlb(const std::filesystem::path& path, const ForegroundLayer& layer) {
-  std::string bytes;
+  AtomicFile file(path);
+  OutputBuffer out(file);
   try {
-    bytes = glbBytes(layer);
+    writeGlb(out, layer);
+  } catch (const FileError&) {
+    throw;
   } catch (const ModelerError& e) {
     throw ModelerError(path.string() + ": " + e.what());
   }
-  writeFileAtomically(path, bytes);
+  out.flush();
+  file.commit();
 }
 
 }  // namespace gc::modeler

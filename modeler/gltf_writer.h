@@ -4,6 +4,7 @@
 #include <string>
 
 #include "modeler/foreground_layer.h"
+#include "modeler/output_buffer.h"
 
 namespace gc::modeler {
 
@@ -32,6 +33,7 @@ namespace gc::modeler {
 // Throws ModelerError when a polygon names a point the layer lacks or the
 // file would exceed the format's 4 GiB.
 std::string glbBytes(const ForegroundLayer& layer);
+void writeGlb(OutputBuffer& out, const ForegroundLayer& layer);
 
 // Writes glbBytes(layer) to path atomically; errors name the path.
 void writeGlb(const std::filesystem::path& path, const ForegroundLayer& layer);

@@ -1,42 +1,64 @@
 #include "modeler/json_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace gc::modeler {
 
-namespace {
-
-// The shortest digits that read back as value (std::to_chars), laid out as
-// fixed notation for decimal exponents −4 … 15 and as scientific otherwise,
-// always with a point or an exponent so that the text stays a real.
-std::string realText(double value) {
-  if (!std::isfinite(value)) return "null";
-  char buffer[40];
-  const auto end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific).ptr;
-  const std::string scientific(buffer, end);
-  const std::size_t e = scientific.find('e');
-  const int exponent = std::atoi(scientific.c_str() + e + 1);
-  if (exponent < -4 || exponent >= 16) return scientific;
-  const bool negative = scientific[0] == '-';
-  std::string digits;
-  for (std::size_t i = negative ? 1 : 0; i < e; ++i) {
-    if (scientific[i] != '.') digits += scientific[i];
+std::size_t realChars(double value, char* out) {
+  if (!std::isfinite(value)) {
+    std::memcpy(out, "null", 4);
+    return 4;
   }
-  std::string text = negative ? "-" : "";
+  char scientific[kLongestReal];
+  const char* end = std::to_chars(scientific, scientific + sizeof scientific, value, std::chars_format::scientific).ptr;
+  const char* e = std::find(static_cast<const char*>(scientific), end, 'e');
+  int exponent = 0;
+  std::from_chars(e + 1 + (e[1] == '+' ? 1 : 0), end, exponent);
+  if (exponent < -4 || exponent >= 16) {
+    std::memcpy(out, scientific, static_cast<std::size_t>(end - scientific));
+    return static_cast<std::size_t>(end - scientific);
+  }
+  const bool negative = scientific[0] == '-';
+  char digits[kLongestReal];
+  std::size_t count = 0;
+  for (const char* c = scientific + (negative ? 1 : 0); c < e; ++c) {
+    if (*c != '.') digits[count++] = *c;
+  }
+  std::size_t length = 0;
+  if (negative) out[length++] = '-';
+  const auto put = [&](const char* text, std::size_t n) {
+    std::memcpy(out + length, text, n);
+    length += n;
+  };
   if (exponent < 0) {
-    text += "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+    put("0.", 2);
+    for (int z = 0; z < -exponent - 1; ++z) out[length++] = '0';
+    put(digits, count);
   } else {
     const auto whole = static_cast<std::size_t>(exponent) + 1;
-    if (digits.size() <= whole) {
-      text += digits + std::string(whole - digits.size(), '0') + ".0";
+    if (count <= whole) {
+      put(digits, count);
+      for (std::size_t z = count; z < whole; ++z) out[length++] = '0';
+      put(".0", 2);
     } else {
-      text += digits.substr(0, whole) + "." + digits.substr(whole);
+      put(digits, whole);
+      out[length++] = '.';
+      put(digits + whole, count - whole);
     }
   }
-  return text;
+  return length;
 }
+
+std::string realText(double value) {
+  char text[kLongestReal];
+  return std::string(text, realChars(value, text));
+}
+
+namespace {
 
 void append(std::string& out, const nlohmann::ordered_json& value) {
   if (value.is_array()) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "modeler/foreground_layer.h"
+#include "modeler/output_buffer.h"
 
 namespace gc::modeler {
 
@@ -16,6 +17,7 @@ namespace gc::modeler {
 // index; type codes as their four characters; doubles shortest round-trip.
 // The text ends with a newline.
 std::string layerDumpText(const ForegroundLayer& layer);
+void writeLayerDump(OutputBuffer& out, const ForegroundLayer& layer);
 
 // A type code as its four characters ("FACE"); codes that are not four
 // printable characters are written as the hexadecimal number ("0x0000002A").

@@ -21,17 +21,20 @@ constexpr std::uint32_t kShortIndexLimit = 0xFF00;  // indices below take 2 byte
 constexpr std::size_t kMostPolygonPoints = 1023;    // the 10 bits of a polygon's count
 constexpr const char* kDefaultSurface = "Default";
 
-// Big-endian output of the format's atomic types.
+// Big-endian output of the format's atomic types, straight into the output.
 class ByteWriter {
  public:
-  void u1(std::uint8_t v) { bytes_.push_back(static_cast<char>(v)); }
+  explicit ByteWriter(OutputBuffer& out) : out_(out) {}
+
+  void u1(std::uint8_t v) { out_.put(static_cast<char>(v)); }
   void u2(std::uint16_t v) {
-    u1(static_cast<std::uint8_t>(v >> 8));
-    u1(static_cast<std::uint8_t>(v));
+    const char bytes[2] = {static_cast<char>(v >> 8), static_cast<char>(v)};
+    out_.put(std::string_view(bytes, 2));
   }
   void u4(std::uint32_t v) {
-    u2(static_cast<std::uint16_t>(v >> 16));
-    u2(static_cast<std::uint16_t>(v));
+    const char bytes[4] = {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+                           static_cast<char>(v)};
+    out_.put(std::string_view(bytes, 4));
   }
   void id4(std::uint32_t code) { u4(code); }
   void f4(float v) { u4(std::bit_cast<std::uint32_t>(v)); }
@@ -40,7 +43,7 @@ class ByteWriter {
   }
   // S0: the characters, a null, and one more null when that makes it odd.
   void s0(const std::string& s) {
-    bytes_ += s;
+    out_.put(s);
     u1(0);
     if (s.size() % 2 == 0) u1(0);
   }
@@ -57,7 +60,7 @@ class ByteWriter {
   // to be closed by end().
   std::size_t begin(std::uint32_t code, bool shortLength = false) {
     id4(code);
-    const std::size_t at = bytes_.size();
+    const std::size_t at = out_.position();
     if (shortLength) {
       u2(0);
     } else {
@@ -69,7 +72,7 @@ class ByteWriter {
   // null that the length does not count.
   void end(std::size_t at, bool shortLength = false) {
     const std::size_t start = at + (shortLength ? 2 : 4);
-    const std::size_t length = bytes_.size() - start;
+    const std::size_t length = out_.position() - start;
     if (shortLength) {
       if (length > std::numeric_limits<std::uint16_t>::max()) throw ModelerError("a surface is too large for LWO2");
       patch(at, 2, length);
@@ -80,17 +83,16 @@ class ByteWriter {
     if (length % 2 != 0) u1(0);
   }
 
-  std::size_t size() const { return bytes_.size(); }
-  std::string take() { return std::move(bytes_); }
-
  private:
   void patch(std::size_t at, int width, std::size_t value) {
+    char bytes[4];
     for (int k = 0; k < width; ++k) {
-      bytes_[at + static_cast<std::size_t>(k)] = static_cast<char>((value >> (8 * (width - 1 - k))) & 0xFF);
+      bytes[k] = static_cast<char>((value >> (8 * (width - 1 - k))) & 0xFF);
     }
+    out_.patch(at, std::string_view(bytes, static_cast<std::size_t>(width)));
   }
 
-  std::string bytes_;
+  OutputBuffer& out_;
 };
 
 constexpr std::uint32_t code(const char (&id)[5]) {
@@ -118,23 +120,27 @@ struct TagTable {
   }
 };
 
-const std::string& surfaceOf(const ForegroundPolygon& polygon) {
+const std::string& surfaceOf(const ForegroundLayer& layer, std::size_t polygon) {
   static const std::string fallback = kDefaultSurface;
-  return polygon.surface ? *polygon.surface : fallback;
+  const std::string* surface = layer.surfaceOf(polygon);
+  return surface ? *surface : fallback;
 }
 
 TagTable collectTags(const ForegroundLayer& layer) {
   TagTable table;
-  for (const ForegroundPolygon& polygon : layer.polygons) {
-    const std::string& surface = surfaceOf(polygon);
+  // The layer's surfaces are few: look each up once.
+  NameId last = kNoName - 1;
+  for (std::size_t p = 0; p < layer.polygons().size(); ++p) {
+    const NameId id = layer.polygons()[p].surface;
+    if (id == last) continue;
+    last = id;
+    const std::string& surface = surfaceOf(layer, p);
     if (std::find(table.surfaces.begin(), table.surfaces.end(), surface) == table.surfaces.end()) {
       table.surfaces.push_back(surface);
       table.add(surface);
     }
   }
-  for (const ForegroundPolygon& polygon : layer.polygons) {
-    for (const auto& [type, value] : polygon.tags) table.add(value);
-  }
+  for (const PolygonTag& tag : layer.tags()) table.add(layer.name(tag.value));
   return table;
 }
 
@@ -147,7 +153,7 @@ void checkIndex(std::size_t index, std::size_t count, const char* what) {
 
 // The values of an entry as the map's dimension asks: extra values dropped,
 // missing ones 0.
-void writeValues(ByteWriter& out, const std::vector<float>& values, int dimension) {
+void writeValues(ByteWriter& out, std::span<const float> values, int dimension) {
   for (int k = 0; k < dimension; ++k) {
     out.f4(static_cast<std::size_t>(k) < values.size() ? values[static_cast<std::size_t>(k)] : 0.0f);
   }
@@ -166,10 +172,11 @@ void writePoints(ByteWriter& out, const ForegroundLayer& layer) {
   std::array<float, 3> low{0.0f, 0.0f, 0.0f};
   std::array<float, 3> high{0.0f, 0.0f, 0.0f};
   std::size_t at = out.begin(code("PNTS"));
-  for (std::size_t i = 0; i < layer.points.size(); ++i) {
+  const auto& points = layer.points();
+  for (std::size_t i = 0; i < points.size(); ++i) {
     std::array<float, 3> p;
     for (std::size_t k = 0; k < 3; ++k) {
-      p[k] = static_cast<float>(layer.points[i][k]);
+      p[k] = static_cast<float>(points[i][k]);
       low[k] = i == 0 ? p[k] : std::min(low[k], p[k]);
       high[k] = i == 0 ? p[k] : std::max(high[k], p[k]);
     }
@@ -183,16 +190,16 @@ void writePoints(ByteWriter& out, const ForegroundLayer& layer) {
 }
 
 void writePointMaps(ByteWriter& out, const ForegroundLayer& layer) {
-  for (const VertexMap& map : layer.maps) {
+  for (const VertexMap& map : layer.maps()) {
     const std::size_t at = out.begin(code("VMAP"));
     out.id4(map.type);
     out.u2(static_cast<std::uint16_t>(map.dimension));
     out.s0(map.name);
-    for (const auto& [point, values] : map.points) {
-      checkIndex(static_cast<std::size_t>(point), layer.points.size(), "point");
+    map.forEachPoint([&](std::size_t point, std::span<const float> values) {
+      checkIndex(point, layer.points().size(), "point");
       out.vx(static_cast<std::uint32_t>(point));
       writeValues(out, values, map.dimension);
-    }
+    });
     out.end(at);
   }
 }
@@ -202,17 +209,17 @@ void writePointMaps(ByteWriter& out, const ForegroundLayer& layer) {
 void writePolygonRun(ByteWriter& out, const ForegroundLayer& layer, const TagTable& tags, std::size_t first,
                      std::size_t last) {
   std::size_t at = out.begin(code("POLS"));
-  out.id4(layer.polygons[first].type);
+  out.id4(layer.polygons()[first].type);
   for (std::size_t i = first; i < last; ++i) {
-    const ForegroundPolygon& polygon = layer.polygons[i];
-    if (polygon.points.size() > kMostPolygonPoints) {
-      throw ModelerError("polygon " + std::to_string(i) + " has " + std::to_string(polygon.points.size()) +
+    const std::span<const std::uint32_t> points = layer.pointsOf(i);
+    if (points.size() > kMostPolygonPoints) {
+      throw ModelerError("polygon " + std::to_string(i) + " has " + std::to_string(points.size()) +
                          " points; LWO2 stores at most 1023");
     }
-    out.u2(static_cast<std::uint16_t>(polygon.points.size()));
-    for (int point : polygon.points) {
-      checkIndex(static_cast<std::size_t>(point), layer.points.size(), "point");
-      out.vx(static_cast<std::uint32_t>(point));
+    out.u2(static_cast<std::uint16_t>(points.size()));
+    for (std::uint32_t point : points) {
+      checkIndex(point, layer.points().size(), "point");
+      out.vx(point);
     }
   }
   out.end(at);
@@ -221,40 +228,41 @@ void writePolygonRun(ByteWriter& out, const ForegroundLayer& layer, const TagTab
   out.id4(code("SURF"));
   for (std::size_t i = first; i < last; ++i) {
     out.vx(static_cast<std::uint32_t>(i - first));
-    out.u2(tags.index(surfaceOf(layer.polygons[i])));
+    out.u2(tags.index(surfaceOf(layer, i)));
   }
   out.end(at);
 
+  // The run's tags: one (polygon, type) ordered stretch of the layer's tags.
+  const auto byPolygon = [](const PolygonTag& tag, std::size_t polygon) { return tag.polygon < polygon; };
+  const auto tagsBegin = std::lower_bound(layer.tags().begin(), layer.tags().end(), first, byPolygon);
+  const auto tagsEnd = std::lower_bound(tagsBegin, layer.tags().end(), last, byPolygon);
   std::set<GCTypeCode> tagTypes;
-  for (std::size_t i = first; i < last; ++i) {
-    for (const auto& [type, value] : layer.polygons[i].tags) tagTypes.insert(type);
-  }
+  for (auto tag = tagsBegin; tag != tagsEnd; ++tag) tagTypes.insert(tag->type);
   for (GCTypeCode type : tagTypes) {
     at = out.begin(code("PTAG"));
     out.id4(type);
-    for (std::size_t i = first; i < last; ++i) {
-      const auto found = layer.polygons[i].tags.find(type);
-      if (found == layer.polygons[i].tags.end()) continue;
-      out.vx(static_cast<std::uint32_t>(i - first));
-      out.u2(tags.index(found->second));
+    for (auto tag = tagsBegin; tag != tagsEnd; ++tag) {
+      if (tag->type != type) continue;
+      out.vx(static_cast<std::uint32_t>(tag->polygon - first));
+      out.u2(tags.index(layer.name(tag->value)));
     }
     out.end(at);
   }
 
-  for (const VertexMap& map : layer.maps) {
-    const auto begin = map.corners.lower_bound({static_cast<int>(first), std::numeric_limits<int>::min()});
-    const auto end = map.corners.lower_bound({static_cast<int>(last), std::numeric_limits<int>::min()});
+  const auto cornerByPolygon = [](const CornerValue& corner, std::size_t polygon) { return corner.polygon < polygon; };
+  for (const VertexMap& map : layer.maps()) {
+    const auto begin = std::lower_bound(map.corners().begin(), map.corners().end(), first, cornerByPolygon);
+    const auto end = std::lower_bound(begin, map.corners().end(), last, cornerByPolygon);
     if (begin == end) continue;
     at = out.begin(code("VMAD"));
     out.id4(map.type);
     out.u2(static_cast<std::uint16_t>(map.dimension));
     out.s0(map.name);
     for (auto entry = begin; entry != end; ++entry) {
-      const auto [polygon, point] = entry->first;
-      checkIndex(static_cast<std::size_t>(point), layer.points.size(), "point");
-      out.vx(static_cast<std::uint32_t>(point));
-      out.vx(static_cast<std::uint32_t>(polygon) - static_cast<std::uint32_t>(first));
-      writeValues(out, entry->second, map.dimension);
+      checkIndex(entry->point, layer.points().size(), "point");
+      out.vx(entry->point);
+      out.vx(entry->polygon - static_cast<std::uint32_t>(first));
+      writeValues(out, map.values(*entry), map.dimension);
     }
     out.end(at);
   }
@@ -283,17 +291,15 @@ void writeSurface(ByteWriter& out, const std::string& name) {
 
 }  // namespace
 
-std::string lwo2Bytes(const ForegroundLayer& layer) {
-  if (layer.points.size() > kLargestIndex) throw ModelerError("too many points for LWO2 (at most 16777215)");
-  if (layer.polygons.size() > kLargestIndex) throw ModelerError("too many polygons for LWO2 (at most 16777215)");
-  for (const VertexMap& map : layer.maps) {
-    for (const auto& [corner, values] : map.corners) {
-      checkIndex(static_cast<std::size_t>(corner.first), layer.polygons.size(), "polygon");
-    }
+void writeLwo2(OutputBuffer& buffer, const ForegroundLayer& layer) {
+  if (layer.points().size() > kLargestIndex) throw ModelerError("too many points for LWO2 (at most 16777215)");
+  if (layer.polygons().size() > kLargestIndex) throw ModelerError("too many polygons for LWO2 (at most 16777215)");
+  for (const VertexMap& map : layer.maps()) {
+    for (const CornerValue& corner : map.corners()) checkIndex(corner.polygon, layer.polygons().size(), "polygon");
   }
 
   const TagTable tags = collectTags(layer);
-  ByteWriter out;
+  ByteWriter out(buffer);
   const std::size_t form = out.begin(code("FORM"));
   out.id4(code("LWO2"));
 
@@ -304,25 +310,35 @@ std::string lwo2Bytes(const ForegroundLayer& layer) {
   writeLayerHeader(out);
   writePoints(out, layer);
   writePointMaps(out, layer);
-  for (std::size_t first = 0; first < layer.polygons.size();) {
+  const std::vector<PolygonRecord>& polygons = layer.polygons();
+  for (std::size_t first = 0; first < polygons.size();) {
     std::size_t last = first + 1;
-    while (last < layer.polygons.size() && layer.polygons[last].type == layer.polygons[first].type) ++last;
+    while (last < polygons.size() && polygons[last].type == polygons[first].type) ++last;
     writePolygonRun(out, layer, tags, first, last);
     first = last;
   }
   for (const std::string& surface : tags.surfaces) writeSurface(out, surface);
   out.end(form);
+}
+
+std::string lwo2Bytes(const ForegroundLayer& layer) {
+  OutputBuffer out;
+  writeLwo2(out, layer);
   return out.take();
 }
 
 void writeLwo2(const std::filesystem::path& path, const ForegroundLayer& layer) {
-  std::string bytes;
+  AtomicFile file(path);
+  OutputBuffer out(file);
   try {
-    bytes = lwo2Bytes(layer);
+    writeLwo2(out, layer);
+  } catch (const FileError&) {
+    throw;
   } catch (const ModelerError& e) {
     throw ModelerError(path.string() + ": " + e.what());
   }
-  writeFileAtomically(path, bytes);
+  out.flush();
+  file.commit();
 }
 
 }  // namespace gc::modeler

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "modeler/foreground_layer.h"
+#include "modeler/output_buffer.h"
 
 namespace gc::modeler {
 
@@ -25,8 +26,10 @@ namespace gc::modeler {
 // points or polygons, a polygon of more than 1023 points, or an index that
 // names no point or polygon.
 std::string lwo2Bytes(const ForegroundLayer& layer);
+void writeLwo2(OutputBuffer& out, const ForegroundLayer& layer);
 
-// Writes lwo2Bytes(layer) to path atomically; errors name the path.
+// Writes the file to path atomically, a block at a time; errors name the
+// path.
 void writeLwo2(const std::filesystem::path& path, const ForegroundLayer& layer);
 
 }  // namespace gc::modeler

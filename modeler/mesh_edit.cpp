@@ -10,6 +10,8 @@ namespace gc::modeler {
 
 static_assert(sizeof(void*) == 8, "element identifiers pack kind, layer and index into a pointer");
 
+constexpr std::uint32_t kPointsPerProgress = 1u << 15;
+
 namespace {
 
 // An identifier packs the element's kind (top byte), its background layer
@@ -50,8 +52,9 @@ int writeNormal(const std::array<double, 3>& n, double normal[3]) {
 
 }  // namespace
 
-MeshEditOperation::MeshEditOperation(const std::vector<BackgroundLayer>& background, ForegroundLayer& foreground)
-    : background_(background), foreground_(foreground) {
+MeshEditOperation::MeshEditOperation(const std::vector<BackgroundLayer>& background, ForegroundLayer& foreground,
+                                     ProgressMonitors* progress)
+    : background_(background), foreground_(foreground), progress_(progress) {
   op_.state = this;
   op_.polygonCount = [](void* s, int mode) { return self(s).polygonCount(mode); };
   op_.polygonScan = [](void* s, GCPolygonScanFunc scan, void* data, int mode) {
@@ -78,6 +81,8 @@ MeshEditOperation::MeshEditOperation(const std::vector<BackgroundLayer>& backgro
     self(s).cornerValue(point, polygon, type, name, dimension, values);
   };
 }
+
+MeshEditOperation::~MeshEditOperation() { foreground_.finish(); }
 
 int MeshEditOperation::polygonCount(int layerMode) const {
   if (layerMode != GC_LAYER_BACKGROUND) return 0;
@@ -110,8 +115,8 @@ int MeshEditOperation::pointInfo(GCPointID point, double position[3]) const {
   if (element->kind == ElementKind::kBackgroundPoint && element->layer < background_.size() &&
       element->index < background_[element->layer].points.size()) {
     p = widened(background_[element->layer].points[element->index]);
-  } else if (element->kind == ElementKind::kForegroundPoint && element->index < foreground_.points.size()) {
-    p = foreground_.points[element->index];
+  } else if (element->kind == ElementKind::kForegroundPoint && element->index < foreground_.points().size()) {
+    p = foreground_.points()[element->index];
   } else {
     return 0;
   }
@@ -130,75 +135,75 @@ int MeshEditOperation::polygonNormal(GCPolygonID polygon, double normal[3]) cons
     const BackgroundLayer& layer = background_[element->layer];
     for (std::uint32_t point : layer.polygons[element->index].points) vertices.push_back(widened(layer.points[point]));
   } else if (element && element->kind == ElementKind::kForegroundPolygon &&
-             element->index < foreground_.polygons.size()) {
-    for (int point : foreground_.polygons[element->index].points) vertices.push_back(foreground_.points[point]);
+             element->index < foreground_.polygons().size()) {
+    for (std::uint32_t point : foreground_.pointsOf(element->index)) vertices.push_back(foreground_.points()[point]);
   }
   return writeNormal(newellNormal(vertices), normal);
 }
 
 GCPointID MeshEditOperation::addPoint(const double position[3]) {
   if (!position) return nullptr;
-  foreground_.points.push_back({position[0], position[1], position[2]});
-  return makeId(ElementKind::kForegroundPoint, 0, foreground_.points.size() - 1);
+  const std::uint32_t index = foreground_.addPoint({position[0], position[1], position[2]});
+  // The module's own bar stands still while it writes its output.
+  if (progress_ && index % kPointsPerProgress == 0) progress_->stage("output: " + std::to_string(index) + " points");
+  return makeId(ElementKind::kForegroundPoint, 0, index);
 }
 
 GCPolygonID MeshEditOperation::addPolygon(GCTypeCode type, const char* surface, int pointCount,
                                           const GCPointID* points) {
   if (pointCount <= 0 || !points) return nullptr;
-  ForegroundPolygon polygon;
-  polygon.type = type;
-  if (surface) polygon.surface = surface;
+  corners_.clear();
   for (int i = 0; i < pointCount; ++i) {
     const auto element = decodeId(points[i]);
-    if (!element || element->kind != ElementKind::kForegroundPoint || element->index >= foreground_.points.size()) {
+    if (!element || element->kind != ElementKind::kForegroundPoint || element->index >= foreground_.points().size()) {
       return nullptr;
     }
-    polygon.points.push_back(static_cast<int>(element->index));
+    corners_.push_back(static_cast<std::uint32_t>(element->index));
   }
-  foreground_.polygons.push_back(std::move(polygon));
-  return makeId(ElementKind::kForegroundPolygon, 0, foreground_.polygons.size() - 1);
+  const std::optional<std::string_view> name = surface ? std::optional<std::string_view>(surface) : std::nullopt;
+  return makeId(ElementKind::kForegroundPolygon, 0, foreground_.addPolygon(type, name, corners_));
 }
 
 void MeshEditOperation::polygonTag(GCPolygonID polygon, GCTypeCode tagType, const char* value) {
   const auto element = decodeId(polygon);
-  if (!element || element->kind != ElementKind::kForegroundPolygon || element->index >= foreground_.polygons.size() ||
-      !value) {
+  if (!element || element->kind != ElementKind::kForegroundPolygon ||
+      element->index >= foreground_.polygons().size() || !value) {
     return;
   }
-  ForegroundPolygon& target = foreground_.polygons[element->index];
+  const auto index = static_cast<std::uint32_t>(element->index);
   // A surface is the polygon's SURF tag.
   if (tagType == GC_TYPE_SURF) {
-    target.surface = value;
+    foreground_.setSurface(index, value);
   } else {
-    target.tags[tagType] = value;
+    foreground_.setTag(index, tagType, value);
   }
 }
 
 void MeshEditOperation::pointValue(GCPointID point, GCTypeCode type, const char* name, int dimension,
                                    const float* values) {
   const auto element = decodeId(point);
-  if (!element || element->kind != ElementKind::kForegroundPoint || element->index >= foreground_.points.size() ||
+  if (!element || element->kind != ElementKind::kForegroundPoint || element->index >= foreground_.points().size() ||
       !name || dimension < 0 || (dimension > 0 && !values)) {
     return;
   }
-  VertexMap& map = findOrAddVertexMap(foreground_, type, name, dimension);
-  map.points[static_cast<int>(element->index)].assign(values, values + dimension);
+  foreground_.setPointValue(foreground_.map(type, name, dimension), static_cast<std::uint32_t>(element->index),
+                            {values, static_cast<std::size_t>(dimension)});
 }
 
 void MeshEditOperation::cornerValue(GCPointID point, GCPolygonID polygon, GCTypeCode type, const char* name,
                                     int dimension, const float* values) {
   const auto p = decodeId(point);
   const auto q = decodeId(polygon);
-  if (!p || p->kind != ElementKind::kForegroundPoint || p->index >= foreground_.points.size() || !q ||
-      q->kind != ElementKind::kForegroundPolygon || q->index >= foreground_.polygons.size() || !name ||
+  if (!p || p->kind != ElementKind::kForegroundPoint || p->index >= foreground_.points().size() || !q ||
+      q->kind != ElementKind::kForegroundPolygon || q->index >= foreground_.polygons().size() || !name ||
       dimension < 0 || (dimension > 0 && !values)) {
     return;
   }
   // A corner value needs the point to be one of the polygon's corners.
-  const std::vector<int>& corners = foreground_.polygons[q->index].points;
-  if (std::find(corners.begin(), corners.end(), static_cast<int>(p->index)) == corners.end()) return;
-  VertexMap& map = findOrAddVertexMap(foreground_, type, name, dimension);
-  map.corners[{static_cast<int>(q->index), static_cast<int>(p->index)}].assign(values, values + dimension);
+  const std::span<const std::uint32_t> corners = foreground_.pointsOf(q->index);
+  if (std::find(corners.begin(), corners.end(), static_cast<std::uint32_t>(p->index)) == corners.end()) return;
+  foreground_.addCornerValue(foreground_.map(type, name, dimension), static_cast<std::uint32_t>(q->index),
+                             static_cast<std::uint32_t>(p->index), {values, static_cast<std::size_t>(dimension)});
 }
 
 }  // namespace gc::modeler

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "modeler/background_layer.h"
 #include "modeler/foreground_layer.h"
+#include "modeler/progress_monitor.h"
 #include "module/host/plugin_interface.h"
 
 namespace gc::modeler {
@@ -16,12 +18,16 @@ namespace gc::modeler {
 // Identifiers are never null and never shared between background and
 // foreground; an identifier this operation did not hand out is refused (a
 // query answers 0, an add answers null, a tag or map value is dropped). Both
-// layers must outlive the operation.
+// layers must outlive the operation, which finishes the foreground when it
+// ends.
 class MeshEditOperation {
  public:
-  MeshEditOperation(const std::vector<BackgroundLayer>& background, ForegroundLayer& foreground);
+  // progress, when given, shows the output arriving.
+  MeshEditOperation(const std::vector<BackgroundLayer>& background, ForegroundLayer& foreground,
+                    ProgressMonitors* progress = nullptr);
   MeshEditOperation(const MeshEditOperation&) = delete;
   MeshEditOperation& operator=(const MeshEditOperation&) = delete;
+  ~MeshEditOperation();
 
   GCMeshEditOp* op() { return &op_; }
 
@@ -41,6 +47,8 @@ class MeshEditOperation {
 
   const std::vector<BackgroundLayer>& background_;
   ForegroundLayer& foreground_;
+  ProgressMonitors* progress_;
+  std::vector<std::uint32_t> corners_;  // of the polygon being added
   GCMeshEditOp op_{};
 };
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "modeler/foreground_layer.h"
+#include "modeler/output_buffer.h"
 
 namespace gc::modeler {
 
@@ -14,6 +15,7 @@ namespace gc::modeler {
 // creation order: one-point polygons as `p`, two-point polygons as `l`, the
 // others as `f`.
 std::string objText(const ForegroundLayer& layer);
+void writeObj(OutputBuffer& out, const ForegroundLayer& layer);
 
 // A double in shortest round-trip form ("0.1", "1e-05", "-0").
 std::string shortestText(double value);

@@ -19,31 +19,26 @@ struct ProgressMonitors::Live {
   std::size_t record = 0;
 };
 
-ProgressMonitors::ProgressMonitors(std::ostream& out, bool draw) : out_(out), draw_(draw) {
+ProgressMonitors::ProgressMonitors(std::ostream& out, bool draw, ProgressLine::Clock now)
+    : line_(out, draw, std::move(now)) {
   if (activeMonitors) throw ModelerError("a monitor service is already active");
   activeMonitors = this;
 }
 
 ProgressMonitors::~ProgressMonitors() {
+  line_.clear();
   if (activeMonitors == this) activeMonitors = nullptr;
 }
 
 ProgressMonitors& ProgressMonitors::active() { return *activeMonitors; }
 
 void ProgressMonitors::draw(const MonitorRecord& record) {
-  if (!draw_) return;
+  if (!line_.drawing()) return;
   const unsigned total = std::max(record.total, 1u);
   const unsigned done = std::min(record.done, total);
   const int filled = static_cast<int>(static_cast<unsigned long long>(done) * kBarWidth / total);
-  out_ << '\r' << (record.text.empty() ? record.title : record.text) << " [" << std::string(filled, '#')
-       << std::string(kBarWidth - filled, ' ') << "] " << done << '/' << total;
-  out_.flush();
-}
-
-void ProgressMonitors::clear() {
-  if (!draw_) return;
-  out_ << "\r\033[K";
-  out_.flush();
+  line_.show((record.text.empty() ? record.title : record.text) + " [" + std::string(filled, '#') +
+             std::string(kBarWidth - filled, ' ') + "] " + std::to_string(done) + '/' + std::to_string(total));
 }
 
 const GCMonitorFuncs* ProgressMonitors::functions() const {

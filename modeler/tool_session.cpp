@@ -70,10 +70,12 @@ BuildOutcome ToolSession::build() {
   BuildOutcome outcome;
   bool failed = false;
   {
-    MeshEditOperation edit(host_.background(), fresh);
+    MeshEditOperation edit(host_.background(), fresh, &host_.monitors());
     const char* error = tool_.build(tool_.instance, edit.op());
     failed = error != nullptr;
     if (error) outcome.error = error;
+    host_.monitors().stage("recording: " + std::to_string(fresh.points().size()) + " points, " +
+                           std::to_string(fresh.polygons().size()) + " polygons");
   }
   if (testAnswer() == GC_TEST_REJECT || failed) {
     if (outcome.error.empty()) outcome.error = "the tool discarded the build";

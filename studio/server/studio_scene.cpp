@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <set>
+#include <span>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -41,14 +42,14 @@ void appendIndices(std::string& out, const std::vector<std::size_t>& indices) {
 std::string treeSceneText(const modeler::ForegroundLayer& layer) {
   std::vector<std::size_t> lines;
   std::vector<std::pair<std::string, std::vector<std::size_t>>> surfaces;
-  for (const modeler::ForegroundPolygon& polygon : layer.polygons) {
-    const std::vector<int>& p = polygon.points;
+  for (std::size_t index = 0; index < layer.polygons().size(); ++index) {
+    const std::span<const std::uint32_t> p = layer.pointsOf(index);
     if (p.size() == 2) {
       lines.insert(lines.end(), {static_cast<std::size_t>(p[0]), static_cast<std::size_t>(p[1])});
       continue;
     }
     if (p.size() < 3) continue;
-    const std::string name = polygon.surface.value_or("");
+    const std::string name = layer.surfaceOf(index) ? *layer.surfaceOf(index) : "";
     auto surface = surfaces.begin();
     while (surface != surfaces.end() && surface->first != name) ++surface;
     if (surface == surfaces.end()) surface = surfaces.insert(surfaces.end(), {name, {}});
@@ -58,10 +59,10 @@ std::string treeSceneText(const modeler::ForegroundLayer& layer) {
     }
   }
 
-  std::string out = "{\"pointCount\":" + std::to_string(layer.points.size()) +
-                    ",\"polygonCount\":" + std::to_string(layer.polygons.size()) + ",\"points\":[";
+  std::string out = "{\"pointCount\":" + std::to_string(layer.points().size()) +
+                    ",\"polygonCount\":" + std::to_string(layer.polygons().size()) + ",\"points\":[";
   bool first = true;
-  appendPoints(out, layer.points, first);
+  appendPoints(out, layer.points(), first);
   out += "],\"lines\":";
   appendIndices(out, lines);
   out += ",\"surfaces\":[";

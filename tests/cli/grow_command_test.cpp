@@ -88,6 +88,18 @@ TEST_F(GrowCommandTest, WithoutAPanelTheCommandCannotSetParameters) {
   EXPECT_FALSE(fs::exists(out));
 }
 
+TEST_F(GrowCommandTest, TheGrownPathsReportIsOfferedOnlyWhenAskedFor) {
+  const fs::path crown = write("crown.obj", "v 0 1 0\nv 1 1 0\nv 0 1 1\nf 1 2 3\n");
+  for (const bool asked : {false, true}) {
+    SCOPED_TRACE(asked ? "--paths" : "no --paths");
+    gc::testing::fakeTool().reset();
+    std::vector<std::string> arguments = {"grow", crown.string(), "-o", (folder_ / "tree.json").string()};
+    if (asked) arguments.insert(arguments.end(), {"--paths", (folder_ / "paths.json").string()});
+    run(arguments, gc::testing::fakeToolDescriptor());
+    EXPECT_EQ(gc::testing::fakeTool().offeredGrowthReport, asked);
+  }
+}
+
 #ifdef GC_PLUGIN_PATH
 
 const char* const kTriangle = "v 0 3 0\nv 1 3 0\nv 0 4 1\nf 1 2 3\n";

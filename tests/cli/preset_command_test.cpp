@@ -224,10 +224,10 @@ TEST_F(PresetCommandTest, ARealTimePresetRebuildsAtOnceAManualOneOnlyRefreshes) 
     EXPECT_GT(use.session->panel().refreshCount, refreshes);
     if (mode == 1) {
       EXPECT_EQ(use.session->buildCount(), builds + 1);
-      EXPECT_FALSE(use.host.foreground().points.empty());
+      EXPECT_FALSE(use.host.foreground().points().empty());
     } else {
       EXPECT_EQ(use.session->buildCount(), builds);
-      EXPECT_TRUE(use.host.foreground().points.empty());
+      EXPECT_TRUE(use.host.foreground().points().empty());
     }
   }
 }

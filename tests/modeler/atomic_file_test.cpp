@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "modeler/modeler_error.h"
+#include "modeler/output_buffer.h"
 
 namespace gc::modeler {
 namespace {
@@ -66,6 +67,38 @@ TEST_F(AtomicFileTest, AnUnwritableFolderIsNamed) {
   EXPECT_THAT([&] { writeFileAtomically(target, "x"); },
               ::testing::ThrowsMessage<ModelerError>(HasSubstr(target.string() + ": cannot be written")));
   EXPECT_EQ(entries(), 0u);
+}
+
+}  // namespace
+}  // namespace gc::modeler
+
+namespace gc::modeler {
+namespace {
+
+// A writer's length fields are patched after the bytes they count: some of
+// them already handed to the file a block ago, some still buffered, some
+// across the boundary.
+TEST_F(AtomicFileTest, AnOutputBufferPatchesBytesInTheFileAndInTheBuffer) {
+  std::string expected;
+  for (std::size_t i = 0; i < 3'000'000; ++i) expected += static_cast<char>('a' + i % 26);
+  const fs::path target = folder_ / "tree.lwo";
+  AtomicFile file(target);
+  OutputBuffer out(file);
+  for (std::size_t at = 0; at < expected.size(); at += 4096) out.put(std::string_view(expected).substr(at, 4096));
+  const std::size_t patches[] = {0, 5, (std::size_t{1} << 20) - 2, (std::size_t{1} << 21) + 1, expected.size() - 4};
+  for (const std::size_t at : patches) {
+    out.patch(at, "WXYZ");
+    expected.replace(at, 4, "WXYZ");
+  }
+  EXPECT_EQ(out.position(), expected.size());
+  out.flush();
+  file.commit();
+  EXPECT_EQ(contents(target), expected);
+
+  OutputBuffer collected;
+  collected.put("FORM....LWO2");
+  collected.patch(4, "1234");
+  EXPECT_EQ(collected.take(), "FORM1234LWO2");
 }
 
 }  // namespace

@@ -34,6 +34,7 @@ struct FakeTool {
   const GCPanelFuncs* panels = nullptr;
   const GCMessageFuncs* messages = nullptr;
   GCPanelID panel = nullptr;
+  bool offeredGrowthReport = false;  // the host answered the optional report service
 
   void reset() { *this = FakeTool{}; }
 };
@@ -154,6 +155,7 @@ inline int activate(int version, GCGlobalFunc global, void* local, void*) {
   for (void* service : services) {
     if (!service) return GC_AFUNC_BADGLOBAL;
   }
+  tool.offeredGrowthReport = global(GC_SERVICE_GROWTH_REPORT, GC_GLOBAL_TRANSIENT) != nullptr;
   tool.panels = static_cast<const GCPanelFuncs*>(services[0]);
   tool.messages = static_cast<const GCMessageFuncs*>(services[3]);
   auto* record = static_cast<GCMeshEditTool*>(local);

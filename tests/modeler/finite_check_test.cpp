@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "modeler/fake_tool_module.h"
+#include "modeler/layer_spec.h"
 #include "modeler/tool_session.h"
 
 namespace gc::modeler {
@@ -17,44 +18,44 @@ using ::testing::HasSubstr;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
-ForegroundLayer twoPointLayer() {
-  ForegroundLayer layer;
+gc::testing::LayerSpec twoPointLayer() {
+  gc::testing::LayerSpec layer;
   layer.points = {{0.0, 1.0, 0.0}, {1.0, 2.0, -0.0}};
   layer.polygons = {{GC_TYPE_FACE, std::nullopt, {0, 1}, {}}};
-  VertexMap& weight = findOrAddVertexMap(layer, GC_VMAP_WGHT, "GC_range", 1);
-  weight.points[1] = {0.5f};
-  VertexMap& uv = findOrAddVertexMap(layer, GC_VMAP_TXUV, "GC_branch", 2);
-  uv.corners[{0, 1}] = {0.25f, 1.0f};
+  layer.maps.push_back({GC_VMAP_WGHT, "GC_range", 1, {{1, {0.5f}}}, {}});
+  layer.maps.push_back({GC_VMAP_TXUV, "GC_branch", 2, {}, {{{0, 1}, {0.25f, 1.0f}}}});
   return layer;
 }
 
 TEST(FiniteCheckTest, NamesTheFirstNumberThatIsNotFinite) {
   struct Case {
     const char* name;
-    void (*spoil)(ForegroundLayer&);
+    void (*spoil)(gc::testing::LayerSpec&);
     const char* expected;  // null: every number is finite
   };
   const Case cases[] = {
-      {"finite, negative zero included", [](ForegroundLayer&) {}, nullptr},
-      {"NaN coordinate", [](ForegroundLayer& l) { l.points[1][1] = kNaN; }, "point 1 is (1, nan, -0)"},
-      {"infinite coordinate", [](ForegroundLayer& l) { l.points[0][2] = -kInfinity; }, "point 0 is (0, 1, -inf)"},
+      {"finite, negative zero included", [](gc::testing::LayerSpec&) {}, nullptr},
+      {"NaN coordinate", [](gc::testing::LayerSpec& l) { l.points[1][1] = kNaN; }, "point 1 is (1, nan, -0)"},
+      {"infinite coordinate", [](gc::testing::LayerSpec& l) { l.points[0][2] = -kInfinity; }, "point 0 is (0, 1, -inf)"},
       {"points before maps",
-       [](ForegroundLayer& l) {
+       [](gc::testing::LayerSpec& l) {
          l.points[1][0] = kInfinity;
          l.maps[0].points[1] = {std::numeric_limits<float>::quiet_NaN()};
        },
        "point 1 is (inf, 2, -0)"},
       {"point value of a map",
-       [](ForegroundLayer& l) { l.maps[0].points[1] = {std::numeric_limits<float>::infinity()}; },
+       [](gc::testing::LayerSpec& l) { l.maps[0].points[1] = {std::numeric_limits<float>::infinity()}; },
        "vertex map \"GC_range\" holds (inf) at point 1"},
       {"corner value of a map",
-       [](ForegroundLayer& l) { l.maps[1].corners[{0, 1}][1] = std::numeric_limits<float>::quiet_NaN(); },
+       [](gc::testing::LayerSpec& l) { l.maps[1].corners[{0, 1}][1] = std::numeric_limits<float>::quiet_NaN(); },
        "vertex map \"GC_branch\" holds (0.25, nan) at point 1 of polygon 0"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ForegroundLayer layer = twoPointLayer();
-    c.spoil(layer);
+    gc::testing::LayerSpec spec = twoPointLayer();
+    c.spoil(spec);
+    const ForegroundLayer layer = spec.build();
+    EXPECT_EQ(layer.holdsNonFinite(), c.expected != nullptr);
     const std::optional<std::string> problem = findNonFinite(layer);
     if (c.expected) {
       EXPECT_EQ(problem, c.expected);
@@ -87,7 +88,7 @@ TEST(FiniteCheckTest, TheSessionRefusesABuildThatAddsANonFinitePointAndKeepsTheL
   session.edit(32770, std::int32_t{4});
   ASSERT_FALSE(session.lastBuild()->accepted);
   EXPECT_EQ(session.lastBuild()->error, "the tool added a number that is not finite: point 1 is (1, nan, 0)");
-  EXPECT_EQ(host.foreground().points, good.points);
+  EXPECT_EQ(host.foreground().points(), good.points());
 }
 
 #ifdef GC_PLUGIN_PATH
@@ -128,7 +129,7 @@ TEST(DegenerateCrownTest, GrowsWithoutNaNInEveryRenderType) {
       ASSERT_TRUE(outcome);
       EXPECT_TRUE(outcome->accepted) << outcome->error;
       EXPECT_EQ(findNonFinite(host.foreground()), std::nullopt);
-      EXPECT_FALSE(host.foreground().points.empty());
+      EXPECT_FALSE(host.foreground().points().empty());
     }
   }
 }

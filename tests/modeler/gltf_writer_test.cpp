@@ -2,6 +2,7 @@
 // triangles and their winding, normals, seam vertices, materials, refusals,
 // and a read back through assimp.
 
+#include "modeler/layer_spec.h"
 #include "modeler/gltf_writer.h"
 
 #include <gmock/gmock.h>
@@ -22,6 +23,9 @@
 
 namespace gc::modeler {
 namespace {
+
+using gc::testing::LayerSpec;
+using gc::testing::MapSpec;
 
 using Json = nlohmann::json;
 
@@ -79,8 +83,8 @@ struct Glb {
 // counter-clockwise seen from above; the second quad gives point 2 its own
 // u (a seam). A pentagon patch on "GC_twig", a skeleton link without a
 // surface, and a one-point polygon.
-ForegroundLayer smallLayer() {
-  ForegroundLayer layer;
+LayerSpec smallLayer() {
+  LayerSpec layer;
   layer.points = {{0, 1, 0},  {0, 1, -1}, {1, 1, -1}, {1, 1, 0},  {2, 1, -1}, {2, 1, 0},
                   {0, 3, 0},  {1, 3, 0},  {1.5, 3.5, 0}, {1, 4, 0}, {0, 4, 0}};
   layer.polygons.push_back({GC_TYPE_FACE, "GC_trunk", {0, 3, 2, 1}, {{GC_TYPE_COLR, "Brown"}}});
@@ -88,7 +92,7 @@ ForegroundLayer smallLayer() {
   layer.polygons.push_back({GC_TYPE_FACE, "GC_trunk", {3, 5, 4, 2}, {}});
   layer.polygons.push_back({GC_TYPE_PTCH, "GC_twig", {6, 7, 8, 9, 10}, {}});
   layer.polygons.push_back({GC_TYPE_FACE, std::nullopt, {8}, {}});
-  VertexMap branch{GC_VMAP_TXUV, "GC_branch", 2, {}, {}};
+  MapSpec branch{GC_VMAP_TXUV, "GC_branch", 2, {}, {}};
   for (int p = 0; p < 11; ++p) branch.points[p] = {0.25f * static_cast<float>(p % 4), 0.1f * static_cast<float>(p)};
   branch.corners[{2, 2}] = {1.0f, 0.2f};
   layer.maps = {branch};
@@ -96,7 +100,7 @@ ForegroundLayer smallLayer() {
 }
 
 TEST(GltfWriterTest, PrimitivesFollowSurfacesAndKindsInOrderOfFirstUse) {
-  const Glb glb(glbBytes(smallLayer()));
+  const Glb glb(glbBytes(smallLayer().build()));
   EXPECT_EQ(glb.json["asset"]["version"], "2.0");
   EXPECT_EQ(glb.json["scene"], 0);
   ASSERT_EQ(glb.json["meshes"].size(), 1u);
@@ -139,12 +143,12 @@ TEST(GltfWriterTest, PrimitivesFollowSurfacesAndKindsInOrderOfFirstUse) {
 }
 
 TEST(GltfWriterTest, MaterialsColourTheSurfaces) {
-  ForegroundLayer layer;
+  LayerSpec layer;
   layer.points = {{0, 0, 0}, {1, 0, 0}, {0, 0, -1}};
   for (const char* surface : {"GC_root", "GC_trunk", "GC_twig", "Bark"}) {
     layer.polygons.push_back({GC_TYPE_FACE, surface, {0, 1, 2}, {}});
   }
-  const Glb glb(glbBytes(layer));
+  const Glb glb(glbBytes(layer.build()));
   const Json& materials = glb.json["materials"];
   ASSERT_EQ(materials.size(), 4u);
   const auto colour = [&](int m) { return materials[m]["pbrMetallicRoughness"]["baseColorFactor"]; };
@@ -156,7 +160,7 @@ TEST(GltfWriterTest, MaterialsColourTheSurfaces) {
 }
 
 TEST(GltfWriterTest, TrianglesKeepTheWindingAndNormalsPointOutOfTheFaces) {
-  const Glb glb(glbBytes(smallLayer()));
+  const Glb glb(glbBytes(smallLayer().build()));
   for (int i : {0, 2}) {
     SCOPED_TRACE(i);
     const Json& primitive = glb.primitive(i);
@@ -184,13 +188,13 @@ TEST(GltfWriterTest, TrianglesKeepTheWindingAndNormalsPointOutOfTheFaces) {
 TEST(GltfWriterTest, NormalsAverageTheFacesOfAPointAndSeamVerticesShareThem) {
   // A roof: two faces meeting at the ridge 1–2 at a right angle; the second
   // face gives the ridge point 2 a value of its own.
-  ForegroundLayer layer;
+  LayerSpec layer;
   layer.points = {{0, 0, 0}, {0, 1, 1}, {1, 1, 1}, {1, 0, 0}, {0, 0, 2}, {1, 0, 2}};
   layer.polygons.push_back({GC_TYPE_FACE, "GC_trunk", {0, 1, 2, 3}, {}});
   layer.polygons.push_back({GC_TYPE_FACE, "GC_trunk", {1, 4, 5, 2}, {}});
-  VertexMap branch{GC_VMAP_TXUV, "GC_branch", 2, {{2, {0.5f, 0.25f}}}, {{{1, 2}, {1.0f, 0.25f}}}};
+  MapSpec branch{GC_VMAP_TXUV, "GC_branch", 2, {{2, {0.5f, 0.25f}}}, {{{1, 2}, {1.0f, 0.25f}}}};
   layer.maps = {branch};
-  const Glb glb(glbBytes(layer));
+  const Glb glb(glbBytes(layer.build()));
   const Json& primitive = glb.primitive(0);
   const auto positions = glb.values<float>(primitive["attributes"]["POSITION"]);
   const auto normals = glb.values<float>(primitive["attributes"]["NORMAL"]);
@@ -217,10 +221,10 @@ TEST(GltfWriterTest, NormalsAverageTheFacesOfAPointAndSeamVerticesShareThem) {
 }
 
 TEST(GltfWriterTest, PositionBoundsAreThoseOfTheStoredFloats) {
-  ForegroundLayer layer;
+  LayerSpec layer;
   layer.points = {{0.1, -2.0, 1e-9}, {3.3, 0.7, -4.25}, {-1.0, 5.0, 0.0}};
   layer.polygons.push_back({GC_TYPE_FACE, std::nullopt, {0, 1, 2}, {}});
-  const Glb glb(glbBytes(layer));
+  const Glb glb(glbBytes(layer.build()));
   const Json& accessor = glb.json["accessors"][glb.primitive(0)["attributes"]["POSITION"].get<int>()];
   EXPECT_EQ(accessor["min"], Json::array({-1.0, -2.0, static_cast<double>(-4.25f)}));
   EXPECT_EQ(accessor["max"], Json::array({static_cast<double>(3.3f), 5.0, static_cast<double>(1e-9f)}));
@@ -236,14 +240,14 @@ TEST(GltfWriterTest, AnEmptyLayerIsASceneWithoutMesh) {
 }
 
 TEST(GltfWriterTest, APolygonNamingAMissingPointIsRefusedAndNothingIsWritten) {
-  ForegroundLayer layer;
+  LayerSpec layer;
   layer.points = {{0, 0, 0}, {1, 0, 0}};
   layer.polygons.push_back({GC_TYPE_FACE, std::nullopt, {0, 1, 2}, {}});
-  EXPECT_THROW(glbBytes(layer), ModelerError);
+  EXPECT_THROW(glbBytes(layer.build()), ModelerError);
   const std::filesystem::path path = std::filesystem::temp_directory_path() / "gc-gltf-refused.glb";
   std::filesystem::remove(path);
   try {
-    writeGlb(path, layer);
+    writeGlb(path, layer.build());
     ADD_FAILURE() << "no error";
   } catch (const ModelerError& e) {
     EXPECT_THAT(e.what(), ::testing::StartsWith(path.string() + ": polygon 0 names point 2"));
@@ -253,7 +257,7 @@ TEST(GltfWriterTest, APolygonNamingAMissingPointIsRefusedAndNothingIsWritten) {
 
 TEST(GltfWriterTest, AssimpReadsTheFaces) {
   const std::filesystem::path path = std::filesystem::temp_directory_path() / "gc-gltf-read-back.glb";
-  writeGlb(path, smallLayer());
+  writeGlb(path, smallLayer().build());
   const BackgroundLayer read = readCrown(path);
   std::filesystem::remove(path);
   // Two trunk quads and a pentagon: 4 + 3 triangles.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <nlohmann/json.hpp>
 
 #include "modeler/json_text.h"
@@ -11,19 +13,16 @@ namespace {
 
 TEST(LayerDumpTest, WritesTheTinyLayerExactly) {
   ForegroundLayer layer;
-  layer.points = {{0.1, -0.0, 2.0}, {1e-05, 1e16, 123456.75}};
-  ForegroundPolygon line;
-  line.points = {0, 1};
-  ForegroundPolygon patch;
-  patch.type = GC_TYPE_PTCH;
-  patch.surface = "GC_trunk";
-  patch.points = {1, 0, 1};
-  patch.tags[GC_TYPE_COLR] = "Brown";
-  layer.polygons = {line, patch};
-  VertexMap& map = findOrAddVertexMap(layer, GC_VMAP_TXUV, "GC_branch", 2);
-  map.points[1] = {0.5f, 0.25f};
-  map.points[0] = {0.0f, 1.0f};
-  map.corners[{1, 0}] = {0.1f, 0.0f};
+  layer.addPoint({0.1, -0.0, 2.0});
+  layer.addPoint({1e-05, 1e16, 123456.75});
+  layer.addPolygon(GC_TYPE_FACE, std::nullopt, {0, 1});
+  const std::uint32_t patch = layer.addPolygon(GC_TYPE_PTCH, "GC_trunk", {1, 0, 1});
+  layer.setTag(patch, GC_TYPE_COLR, "Brown");
+  VertexMap& map = layer.map(GC_VMAP_TXUV, "GC_branch", 2);
+  layer.setPointValue(map, 1, std::array{0.5f, 0.25f});
+  layer.setPointValue(map, 0, std::array{0.0f, 1.0f});
+  layer.addCornerValue(map, 1, 0, std::array{0.1f, 0.0f});
+  layer.finish();
 
   EXPECT_EQ(layerDumpText(layer),
             "{\"points\": [[0.1, -0.0, 2.0], [1e-05, 1e+16, 123456.75]], "

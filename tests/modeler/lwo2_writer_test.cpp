@@ -1,6 +1,7 @@
 // The native object writer: the bytes of a small layer, the two index forms,
 // refusals, and a read back through assimp.
 
+#include "modeler/layer_spec.h"
 #include "modeler/lwo2_writer.h"
 
 #include <cstdint>
@@ -17,6 +18,9 @@
 namespace gc::modeler {
 namespace {
 
+using gc::testing::LayerSpec;
+using gc::testing::MapSpec;
+
 std::string hex(const std::string& bytes) {
   static const char* digits = "0123456789abcdef";
   std::string out;
@@ -30,14 +34,14 @@ std::string hex(const std::string& bytes) {
 
 // A triangle and a patch with surfaces and colour tags, a two-point link
 // without a surface, a weight map, and a texture map with a per-polygon value.
-ForegroundLayer smallLayer() {
-  ForegroundLayer layer;
+LayerSpec smallLayer() {
+  LayerSpec layer;
   layer.points = {{0.0, 0.0, 0.0}, {1.0, 2.0, 3.0}, {-1.0, 0.5, 0.0}};
   layer.polygons.push_back({GC_TYPE_FACE, "GC_trunk", {0, 1, 2}, {{GC_TYPE_COLR, "Brown"}}});
   layer.polygons.push_back({GC_TYPE_FACE, std::nullopt, {0, 1}, {}});
   layer.polygons.push_back({GC_TYPE_PTCH, "GC_twig", {2, 1, 0}, {{GC_TYPE_COLR, "Blue"}}});
-  VertexMap range{GC_VMAP_WGHT, "GC_range", 1, {{0, {0.5f}}}, {}};
-  VertexMap branch{GC_VMAP_TXUV, "GC_branch", 2, {{1, {0.25f, 1.0f}}}, {{{2, 0}, {1.0f, 0.5f}}}};
+  MapSpec range{GC_VMAP_WGHT, "GC_range", 1, {{0, {0.5f}}}, {}};
+  MapSpec branch{GC_VMAP_TXUV, "GC_branch", 2, {{1, {0.25f, 1.0f}}}, {{{2, 0}, {1.0f, 0.5f}}}};
   layer.maps = {range, branch};
   return layer;
 }
@@ -80,35 +84,35 @@ TEST(Lwo2WriterTest, SmallLayerGivesTheseBytes) {
   };
   std::string expected;
   for (const std::string& chunk : chunks) expected += chunk;
-  EXPECT_EQ(hex(lwo2Bytes(smallLayer())), expected);
+  EXPECT_EQ(hex(lwo2Bytes(smallLayer().build())), expected);
 }
 
 TEST(Lwo2WriterTest, IndicesFromFF00OnTakeFourBytes) {
-  ForegroundLayer layer;
+  LayerSpec layer;
   layer.points.resize(0xFF01);
   layer.polygons.push_back({GC_TYPE_FACE, "GC_trunk", {0xFEFF, 0xFF00}, {}});
   layer.maps.push_back({GC_VMAP_WGHT, "GC_thick", 1, {{0xFEFF, {1.0f}}, {0xFF00, {2.0f}}}, {}});
-  const std::string bytes = hex(lwo2Bytes(layer));
+  const std::string bytes = hex(lwo2Bytes(layer.build()));
   // Two bytes for 0xFEFF, four with 0xFF on top for 0xFF00.
   EXPECT_NE(bytes.find("504f4c530000000c" "46414345" "0002" "feff" "ff00ff00"), std::string::npos);
   EXPECT_NE(bytes.find("0000" "feff" "3f800000" "ff00ff00" "40000000"), std::string::npos);
 }
 
 TEST(Lwo2WriterTest, LayersItCannotStoreAreRefused) {
-  ForegroundLayer tooLong = smallLayer();
+  LayerSpec tooLong = smallLayer();
   tooLong.polygons[0].points.assign(1024, 0);
-  ForegroundLayer missingPoint = smallLayer();
+  LayerSpec missingPoint = smallLayer();
   missingPoint.polygons[1].points = {0, 3};
-  ForegroundLayer missingMapPoint = smallLayer();
+  LayerSpec missingMapPoint = smallLayer();
   missingMapPoint.maps[0].points[7] = {1.0f};
-  ForegroundLayer missingPolygon = smallLayer();
+  LayerSpec missingPolygon = smallLayer();
   missingPolygon.maps[1].corners[{3, 0}] = {1.0f, 1.0f};
-  for (const ForegroundLayer* layer : {&tooLong, &missingPoint, &missingMapPoint, &missingPolygon}) {
-    EXPECT_THROW(lwo2Bytes(*layer), ModelerError);
+  for (const LayerSpec* layer : {&tooLong, &missingPoint, &missingMapPoint, &missingPolygon}) {
+    EXPECT_THROW(lwo2Bytes(layer->build()), ModelerError);
   }
-  ForegroundLayer longest = smallLayer();
+  LayerSpec longest = smallLayer();
   longest.polygons[0].points.assign(1023, 0);
-  EXPECT_NO_THROW(lwo2Bytes(longest));
+  EXPECT_NO_THROW(lwo2Bytes(longest.build()));
 }
 
 class Lwo2FileTest : public ::testing::Test {
@@ -126,11 +130,11 @@ class Lwo2FileTest : public ::testing::Test {
 };
 
 TEST_F(Lwo2FileTest, AFailedWriteNamesTheFileAndLeavesNothing) {
-  ForegroundLayer layer = smallLayer();
+  LayerSpec layer = smallLayer();
   layer.polygons[0].points.assign(1024, 0);
   const auto path = folder / "tree.lwo";
   try {
-    writeLwo2(path, layer);
+    writeLwo2(path, layer.build());
     FAIL() << "no error";
   } catch (const ModelerError& e) {
     EXPECT_NE(std::string(e.what()).find(path.string()), std::string::npos) << e.what();
@@ -145,19 +149,21 @@ TEST_F(Lwo2FileTest, AssimpReadsBackEveryFaceAndPatch) {
   // per type; assimp keeps only the last of them, so each type is read on
   // its own here.)
   for (GCTypeCode type : {GC_TYPE_FACE, GC_TYPE_PTCH}) {
-    ForegroundLayer layer;
+    LayerSpec layer;
     for (int ring = 0; ring < 2; ++ring) {
       for (int k = 0; k < 4; ++k) layer.points.push_back({k == 1 || k == 2 ? -0.1 : 0.1, ring * 1.0, k < 2 ? 0.1 : -0.1});
     }
     for (int i = 0; i < 4; ++i) {
       const int j = (i + 1) % 4;
-      layer.polygons.push_back({type, "GC_trunk", {i, j, 4 + j, 4 + i}, {{GC_TYPE_COLR, "Brown"}}});
+      const auto u = static_cast<std::uint32_t>(i);
+      const auto v = static_cast<std::uint32_t>(j);
+      layer.polygons.push_back({type, "GC_trunk", {u, v, 4 + v, 4 + u}, {{GC_TYPE_COLR, "Brown"}}});
     }
     layer.polygons.push_back({type, "GC_root", {0, 1, 2}, {}});
     layer.maps.push_back(
         {GC_VMAP_TXUV, "GC_branch", 2, {{0, {0.0f, 0.0f}}, {4, {0.0f, 1.0f}}}, {{{3, 0}, {1.0f, 0.0f}}}});
     const auto path = folder / "tube.lwo";
-    writeLwo2(path, layer);
+    writeLwo2(path, layer.build());
 
     const BackgroundLayer read = readCrown(path);
     ASSERT_EQ(read.polygons.size(), layer.polygons.size());

@@ -99,20 +99,34 @@ TEST_F(MeshEditTest, RecordsTheForegroundInCreationOrder) {
   const float uv[] = {0.25f, 0.75f};
   op_->pointPolygonVMap(op_->state, pa, patch, GC_VMAP_TXUV, "GC_branch", 2, uv);
 
-  EXPECT_THAT(foreground_.points, ElementsAre(ElementsAre(1.0, 2.0, 3.0), ElementsAre(0.1, 0.2, 0.3)));
-  ASSERT_EQ(foreground_.polygons.size(), 2u);
-  EXPECT_EQ(foreground_.polygons[0].type, GC_TYPE_FACE);
-  EXPECT_EQ(foreground_.polygons[0].surface, "GC_twig");
-  EXPECT_THAT(foreground_.polygons[0].points, ElementsAre(1, 0));
-  EXPECT_EQ(foreground_.polygons[1].type, GC_TYPE_PTCH);
-  EXPECT_EQ(foreground_.polygons[1].surface, "GC_root");
-  EXPECT_EQ(foreground_.polygons[1].tags.at(GC_TYPE_COLR), "Blue");
+  foreground_.finish();
+  EXPECT_THAT(foreground_.points(), ElementsAre(ElementsAre(1.0, 2.0, 3.0), ElementsAre(0.1, 0.2, 0.3)));
+  ASSERT_EQ(foreground_.polygons().size(), 2u);
+  EXPECT_EQ(foreground_.polygons()[0].type, GC_TYPE_FACE);
+  ASSERT_NE(foreground_.surfaceOf(0), nullptr);
+  EXPECT_EQ(*foreground_.surfaceOf(0), "GC_twig");
+  EXPECT_THAT(foreground_.pointsOf(0), ElementsAre(1, 0));
+  EXPECT_EQ(foreground_.polygons()[1].type, GC_TYPE_PTCH);
+  ASSERT_NE(foreground_.surfaceOf(1), nullptr);
+  EXPECT_EQ(*foreground_.surfaceOf(1), "GC_root");
+  ASSERT_EQ(foreground_.tagsOf(1).size(), 1u);
+  EXPECT_EQ(foreground_.tagsOf(1)[0].type, GC_TYPE_COLR);
+  EXPECT_EQ(foreground_.name(foreground_.tagsOf(1)[0].value), "Blue");
+  EXPECT_TRUE(foreground_.tagsOf(0).empty());
 
-  ASSERT_EQ(foreground_.maps.size(), 2u);
-  EXPECT_EQ(foreground_.maps[0].name, "GC_range");
-  EXPECT_THAT(foreground_.maps[0].points, ElementsAre(std::pair{0, std::vector{1.0f}}, std::pair{1, std::vector{0.5f}}));
-  EXPECT_EQ(foreground_.maps[1].dimension, 2);
-  EXPECT_EQ(foreground_.maps[1].corners.at({1, 0}), (std::vector{0.25f, 0.75f}));
+  ASSERT_EQ(foreground_.maps().size(), 2u);
+  const VertexMap& range = foreground_.maps()[0];
+  EXPECT_EQ(range.name, "GC_range");
+  std::vector<std::pair<std::size_t, std::vector<float>>> rangeValues;
+  range.forEachPoint([&](std::size_t point, std::span<const float> v) {
+    rangeValues.emplace_back(point, std::vector<float>(v.begin(), v.end()));
+  });
+  EXPECT_THAT(rangeValues, ElementsAre(std::pair{std::size_t{0}, std::vector{1.0f}},
+                                       std::pair{std::size_t{1}, std::vector{0.5f}}));
+  const VertexMap& branch = foreground_.maps()[1];
+  EXPECT_EQ(branch.dimension, 2);
+  ASSERT_NE(branch.corner(1, 0), nullptr);
+  EXPECT_THAT(branch.values(*branch.corner(1, 0)), ElementsAre(0.25f, 0.75f));
 
   // The foreground answers queries too.
   double p[3];
@@ -138,8 +152,9 @@ TEST_F(MeshEditTest, RefusesIdentifiersItDidNotHandOut) {
   op_->polygonTag(op_->state, reinterpret_cast<GCPolygonID>(std::uintptr_t{12345}), GC_TYPE_COLR, "Blue");
   double p[3];
   EXPECT_EQ(op_->pointInfo(op_->state, nullptr, p), 0);
-  EXPECT_EQ(foreground_.polygons.size(), 1u);
-  EXPECT_TRUE(foreground_.maps.empty());
+  EXPECT_EQ(foreground_.polygons().size(), 1u);
+  EXPECT_TRUE(foreground_.maps().empty());
+  EXPECT_TRUE(foreground_.tags().empty());
 }
 
 }  // namespace

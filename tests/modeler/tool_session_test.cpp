@@ -53,15 +53,15 @@ TEST_F(ToolSessionTest, AnEditRebuildsAndEachBuildReplacesTheLast) {
   EXPECT_EQ(fakeTool().count, 25);
   EXPECT_EQ(session.buildCount(), 1);
   ASSERT_TRUE(session.lastBuild()->accepted);
-  ASSERT_EQ(host_.foreground().points.size(), 3u);
+  ASSERT_EQ(host_.foreground().points().size(), 3u);
 
   host_.background().push_back(triangleLayer(2.0f));
   session.edit(32772, 0.25);  // an angle crosses as a double
   EXPECT_EQ(fakeTool().angle, 0.25);
   EXPECT_EQ(session.buildCount(), 2);
-  EXPECT_EQ(host_.foreground().points.size(), 6u);  // replaced, not added to
-  EXPECT_EQ(host_.foreground().polygons.size(), 2u);
-  EXPECT_EQ(host_.foreground().points[3][1], 2.0);
+  EXPECT_EQ(host_.foreground().points().size(), 6u);  // replaced, not added to
+  EXPECT_EQ(host_.foreground().polygons().size(), 2u);
+  EXPECT_EQ(host_.foreground().points()[3][1], 2.0);
 }
 
 TEST_F(ToolSessionTest, ARejectedOrFailedBuildKeepsTheForegroundOfTheLastGoodOne) {
@@ -69,13 +69,13 @@ TEST_F(ToolSessionTest, ARejectedOrFailedBuildKeepsTheForegroundOfTheLastGoodOne
   ToolSession session(host_, module_);
   session.edit(32770, std::int32_t{3});
   const ForegroundLayer good = host_.foreground();
-  ASSERT_EQ(good.points.size(), 3u);
+  ASSERT_EQ(good.points().size(), 3u);
 
   fakeTool().rejectAfterBuild = true;
   session.edit(32770, std::int32_t{4});
   ASSERT_FALSE(session.lastBuild()->accepted);
   EXPECT_EQ(session.lastBuild()->error, "the tool discarded the build");
-  EXPECT_EQ(host_.foreground().points, good.points);
+  EXPECT_EQ(host_.foreground().points(), good.points());
 
   fakeTool().rejectAfterBuild = false;
   host_.background().clear();
@@ -83,7 +83,7 @@ TEST_F(ToolSessionTest, ARejectedOrFailedBuildKeepsTheForegroundOfTheLastGoodOne
   ASSERT_FALSE(session.lastBuild()->accepted);
   EXPECT_EQ(session.lastBuild()->error, "Need something in BG Layer");
   EXPECT_EQ(messages_.str(), "Nothing usable.\nAdd a polygon.\n");
-  EXPECT_EQ(host_.foreground().points, good.points);
+  EXPECT_EQ(host_.foreground().points(), good.points());
 }
 
 TEST_F(ToolSessionTest, ButtonsEventsAndTheEndOfTheTool) {

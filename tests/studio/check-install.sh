@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the build into a scratch prefix, moves the installed tree
 # elsewhere, and checks that the installed command still finds everything
-# there: the plug-in loads, and the studio serves its page (the server
+# there: the plug-in loads, a glTF crown reads, and the studio serves its page (the server
 # refuses to start while any file of the page is missing).
 #
 #   check-install.sh CMAKE BUILD_DIR SCRATCH_DIR
@@ -17,6 +17,13 @@ grovecraft=$prefix/bin/grovecraft
 
 "$grovecraft" panel --module "$prefix/lib/grovecraft/grovecraft.p" | grep -q 'Grovecraft' ||
   { echo "the installed plug-in does not show its panel"; exit 1; }
+
+# A crown that is not OBJ goes through the importer's own library, installed
+# beside the plug-in.
+"$grovecraft" grow "$prefix/share/grovecraft/samples/round.obj" --set branches=5 --set renderType=Polygonal \
+  -o "$scratch/crown.glb"
+"$grovecraft" grow "$scratch/crown.glb" --set branches=5 -o "$scratch/tree.json" ||
+  { echo "the installed command cannot read a glTF crown"; exit 1; }
 
 messages=$scratch/studio.out
 "$grovecraft" studio "$prefix/share/grovecraft/samples/round.obj" --port 0 >"$messages" 2>&1 &

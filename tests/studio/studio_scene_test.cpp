@@ -12,14 +12,14 @@ using modeler::ForegroundLayer;
 
 TEST(TreeScene, LinesTrianglesBySurfaceAndSinglePrecision) {
   ForegroundLayer layer;
-  layer.points = {{0.1, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}};
-  layer.polygons = {
-      {GC_TYPE_FACE, std::nullopt, {0, 1}, {}},
-      {GC_TYPE_FACE, "GC_trunk", {0, 1, 2, 3}, {}},
-      {GC_TYPE_FACE, std::nullopt, {4}, {}},
-      {GC_TYPE_FACE, std::nullopt, {1, 2, 4}, {}},
-      {GC_TYPE_FACE, "GC_trunk", {2, 3, 4}, {}},
-  };
+  for (const auto& p : {std::array{0.1, 0.0, 0.0}, {1.0, 0.0, 0.0}, {1.0, 1.0, 0.0}, {0.0, 1.0, 0.0}, {0.0, 0.0, 1.0}}) {
+    layer.addPoint(p);
+  }
+  layer.addPolygon(GC_TYPE_FACE, std::nullopt, {0, 1});
+  layer.addPolygon(GC_TYPE_FACE, "GC_trunk", {0, 1, 2, 3});
+  layer.addPolygon(GC_TYPE_FACE, std::nullopt, {4});
+  layer.addPolygon(GC_TYPE_FACE, std::nullopt, {1, 2, 4});
+  layer.addPolygon(GC_TYPE_FACE, "GC_trunk", {2, 3, 4});
   const std::string text = treeSceneText(layer);
   // Single precision, shortest: 0.1 as the float nearest it, not 17 digits.
   EXPECT_NE(text.find("\"points\":[0.1,0,0,1,0,0,"), std::string::npos) << text;

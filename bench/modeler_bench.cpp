@@ -1,0 +1,168 @@
+// The command's side of a tree: builds through the modeller (the module
+// loaded as the command loads it, its output recorded into the foreground
+// layer), then writing each format from that layer to a file. Set beside the
+// module's own builds (growth_bench), these show what the host adds.
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "bench_support.h"
+#include "cli/parameter_value.h"
+#include "modeler/atomic_file.h"
+#include "modeler/crown_reader.h"
+#include "modeler/gltf_writer.h"
+#include "modeler/host.h"
+#include "modeler/layer_dump.h"
+#include "modeler/lwo2_writer.h"
+#include "modeler/module_loader.h"
+#include "modeler/obj_writer.h"
+#include "modeler/output_buffer.h"
+#include "modeler/tool_session.h"
+
+extern "C" GCModuleDescriptor _mod_descrip;
+
+namespace gc::bench {
+namespace {
+
+struct Edit {
+  const char* name;
+  std::int32_t value;
+};
+
+// The edits of a Polygonal tree with twigs at that size.
+std::vector<Edit> editsFor(Size size) {
+  std::vector<Edit> edits = {{"renderType", kRenderPolygonal}, {"twigType", kTwigRandom}};
+  if (size == Size::Largest) edits.insert(edits.end(), {{"branches", 2000}, {"segments", 25}, {"subSegments", 4}});
+  return edits;
+}
+
+// One build as `grovecraft grow` asks for it: the edits, then Manual picked
+// until the tool asks to build. Returns the seconds the build took.
+double buildOnce(modeler::ToolSession& session, const std::vector<Edit>& edits) {
+  for (const Edit& edit : edits) session.set(cli::parameterNamed(edit.name).controlId, edit.value);
+  const unsigned long refresh = cli::parameterNamed("refreshMode").controlId;
+  for (int pick = 0; pick < 2 && session.testAnswer() != GC_TEST_UPDATE; ++pick) session.set(refresh, 0);
+  const auto start = std::chrono::steady_clock::now();
+  const auto outcome = session.poll();
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  if (!outcome || !outcome->accepted) throw std::runtime_error("the build failed");
+
+  return took.count();
+}
+
+void reportLayer(benchmark::State& state, const modeler::ForegroundLayer& layer) {
+  state.counters["points"] = static_cast<double>(layer.points().size());
+  state.counters["polygons"] = static_cast<double>(layer.polygons().size());
+}
+
+// The modeller with the module taken up and the round crown loaded, once for
+// every case: one host is active at a time, as in the command.
+struct Modeller {
+  modeler::LoadedModule module = modeler::LoadedModule::attach(&_mod_descrip, "the built-in module");
+  modeler::Host host;
+  std::optional<modeler::ToolSession> session;
+
+  Modeller() {
+    host.withhold(GC_SERVICE_GROWTH_REPORT);  // as without --paths
+    host.background() = {modeler::readCrown(sampleCrown("round.obj"))};
+    session.emplace(host, module);
+  }
+};
+
+Modeller& modeller() {
+  static Modeller shared;
+  return shared;
+}
+
+// A build through the modeller, as the command's "built in" figure times it,
+// with the time per output point.
+void modellerBuild(benchmark::State& state, Size size) {
+  Modeller& m = modeller();
+  const std::vector<Edit> edits = editsFor(size);
+  for (auto _ : state) state.SetIterationTime(buildOnce(*m.session, edits));
+  const auto points = static_cast<double>(m.host.foreground().points().size());
+  reportLayer(state, m.host.foreground());
+  state.counters["us per point"] =
+      benchmark::Counter(points * 1e-6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+enum class Format { kGlb, kLwo, kObj, kDump };
+
+const char* formatName(Format format) {
+  switch (format) {
+    case Format::kGlb:
+      return "glb";
+    case Format::kLwo:
+      return "lwo";
+    case Format::kObj:
+      return "obj";
+    case Format::kDump:
+      return "json";
+  }
+  return "";
+}
+
+void writeFormat(Format format, modeler::OutputBuffer& out, const modeler::ForegroundLayer& layer) {
+  switch (format) {
+    case Format::kGlb:
+      return modeler::writeGlb(out, layer);
+    case Format::kLwo:
+      return modeler::writeLwo2(out, layer);
+    case Format::kObj:
+      return modeler::writeObj(out, layer);
+    case Format::kDump:
+      return modeler::writeLayerDump(out, layer);
+  }
+}
+
+// Writing one built layer to a file, atomically, as the command writes it.
+void writeTree(benchmark::State& state, Size size, Format format) {
+  Modeller& m = modeller();
+  buildOnce(*m.session, editsFor(size));
+  const modeler::ForegroundLayer& layer = m.host.foreground();
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() / ("gc-bench-tree." + std::string(formatName(format)));
+  for (auto _ : state) {
+    modeler::AtomicFile file(path);
+    modeler::OutputBuffer out(file);
+    writeFormat(format, out, layer);
+    out.flush();
+    file.commit();
+  }
+  state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path));
+  reportLayer(state, layer);
+  std::filesystem::remove(path);
+}
+
+void registerAll() {
+  for (Size size : {Size::Defaults, Size::Largest}) {
+    const std::string at = std::string("polygonal+twigs/") + sizeName(size);
+    benchmark::RegisterBenchmark(("modeller build " + at).c_str(), modellerBuild, size)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    for (Format format : {Format::kGlb, Format::kLwo, Format::kObj, Format::kDump}) {
+      benchmark::RegisterBenchmark(("write " + std::string(formatName(format)) + " " + at).c_str(), writeTree, size,
+                                   format)
+          ->Unit(benchmark::kMillisecond);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace gc::bench
+
+int main(int argc, char** argv) {
+  gc::bench::registerAll();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,89 @@
+// The bytes of every output format for a few whole builds through the
+// plug-in, pinned by digest: the layer store and the writers may change
+// inside, the files they write may not.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "command_run.h"
+
+namespace gc::cli::testing {
+namespace {
+
+#ifdef GC_PLUGIN_PATH
+
+// 64-bit FNV-1a: enough to tell any change of the bytes, with the size beside it.
+std::string digest(const std::string& bytes) {
+  std::uint64_t hash = 14695981039346656037ull;
+  for (const char c : bytes) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 1099511628211ull;
+  }
+  char text[48];
+  std::snprintf(text, sizeof text, "%zu:%016llx", bytes.size(), static_cast<unsigned long long>(hash));
+  return text;
+}
+
+struct BuildCase {
+  const char* crown;
+  std::vector<std::string> sets;
+  // The digests of the .json layer dump, .lwo, .glb, .obj and the paths report.
+  const char* expected[5];
+};
+
+class OutputBytesTest : public CommandTest {};
+
+TEST_F(OutputBytesTest, EveryFormatOfEveryBuildKeepsItsBytes) {
+  const std::vector<std::string> polygonalWithTwigs = {"renderType=Polygonal", "twigType=up", "branches=60"};
+  const BuildCase cases[] = {
+      {"round.obj", {"renderType=Skeleton", "branches=60"},
+       {"92805:079d092393ba3a4d", "15656:a0013654cb3f3fb1", "14952:91a507333ea7bb55", "49135:f4736dfa690acebe", "202039:17b3cc586f6bd678"}},
+      {"round.obj", polygonalWithTwigs,
+       {"2190795:cecaf301d5ba95ff", "486534:83f54368525033ff", "391792:acadee4c32451b45", "474101:6229e9737b376ddd", "202039:17b3cc586f6bd678"}},
+      {"round.obj", {"renderType=SubD", "branches=60"},
+       {"1094140:376c2ec5dc9b86f6", "242962:167842b41e288361", "195772:381139b54dea3110", "239711:df69f6932534b7ba", "202039:17b3cc586f6bd678"}},
+      {"weeping.obj", {"renderType=Skeleton", "branches=60"},
+       {"123938:d2bbfa0a199629e7", "20914:ab553a6a12477d6b", "19732:d824f83315b733d3", "65450:efaabc64f96b3f32", "261784:a8fa12fa01695bfc"}},
+      {"weeping.obj", polygonalWithTwigs,
+       {"2617771:24f9db3933f04e94", "578532:eb57831d9ad3625f", "463840:7edc47646130bbfb", "563078:5d9f5c48d8e032f8", "261784:a8fa12fa01695bfc"}},
+      {"weeping.obj", {"renderType=SubD", "twigType=random", "branches=60"},
+       {"2618952:8314408138c9710f", "578532:5738e6ec396c379a", "463840:9b1d4f473b66bf62", "563186:b0af905355c986e2", "261784:a8fa12fa01695bfc"}},
+  };
+  const char* const formats[] = {"json", "lwo", "glb", "obj"};
+  for (const BuildCase& c : cases) {
+    std::string name = c.crown;
+    for (const std::string& set : c.sets) name += " " + set;
+    SCOPED_TRACE(name);
+    std::vector<std::string> digests;
+    for (const char* format : formats) {
+      const std::string crown = (std::filesystem::path(GC_SOURCE_DIR) / "samples" / c.crown).string();
+      std::vector<std::string> arguments = {"grow", crown, "--module", GC_PLUGIN_PATH};
+      arguments.push_back("-o");
+      arguments.push_back(at(std::string("tree.") + format));
+      for (const std::string& set : c.sets) {
+        arguments.push_back("--set");
+        arguments.push_back(set);
+      }
+      if (format == formats[0]) {
+        arguments.push_back("--paths");
+        arguments.push_back(at("paths.json"));
+      }
+      const CommandRun run = runCommand(arguments);
+      ASSERT_EQ(run.status, 0) << run.err;
+      digests.push_back(digest(readFile(at(std::string("tree.") + format))));
+    }
+    digests.push_back(digest(readFile(at("paths.json"))));
+    for (std::size_t i = 0; i < digests.size(); ++i) {
+      EXPECT_EQ(digests[i], c.expected[i]) << (i < 4 ? formats[i] : "paths");
+    }
+  }
+}
+
+#endif
+
+}  // namespace
+}  // namespace gc::cli::testing

@@ -1,0 +1,134 @@
+#include "modeler/foreground_layer.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <limits>
+#include <utility>
+#include <vector>
+
+namespace gc::modeler {
+namespace {
+
+using ::testing::ElementsAre;
+
+constexpr GCTypeCode kPartTag = GC_FOURCC('P', 'A', 'R', 'T');
+
+std::vector<std::pair<std::size_t, std::vector<float>>> pointValues(const VertexMap& map) {
+  std::vector<std::pair<std::size_t, std::vector<float>>> values;
+  map.forEachPoint([&](std::size_t point, std::span<const float> v) {
+    values.emplace_back(point, std::vector(v.begin(), v.end()));
+  });
+  return values;
+}
+
+std::vector<std::tuple<std::uint32_t, std::uint32_t, std::vector<float>>> cornerValues(const VertexMap& map) {
+  std::vector<std::tuple<std::uint32_t, std::uint32_t, std::vector<float>>> values;
+  for (const CornerValue& c : map.corners()) {
+    const std::span<const float> v = map.values(c);
+    values.emplace_back(c.polygon, c.point, std::vector(v.begin(), v.end()));
+  }
+  return values;
+}
+
+ForegroundLayer layerOfPoints(int count) {
+  ForegroundLayer layer;
+  for (int i = 0; i < count; ++i) layer.addPoint({static_cast<double>(i), 0.0, 0.0});
+  return layer;
+}
+
+TEST(ForegroundLayerTest, PointValuesKeepTheLastWrittenAndPointsWithoutOneStayWithout) {
+  ForegroundLayer layer = layerOfPoints(6);
+  VertexMap& map = layer.map(GC_VMAP_TXUV, "GC_branch", 2);
+  layer.setPointValue(map, 4, std::array{1.0f, 2.0f});
+  layer.setPointValue(map, 1, std::array{3.0f, 4.0f});
+  layer.setPointValue(map, 4, std::array{5.0f, 6.0f});         // overwritten
+  layer.setPointValue(map, 2, std::array{7.0f});               // another length, kept whole
+  layer.setPointValue(map, 1, std::array{8.0f, 9.0f, 10.0f});  // a dense value replaced by a longer one
+  layer.setPointValue(map, 2, std::array{11.0f, 12.0f});       // and back to the map's dimension
+  layer.finish();
+  EXPECT_EQ(map.dimension, 2);  // of the first value
+  EXPECT_THAT(pointValues(map), ElementsAre(std::pair{std::size_t{1}, std::vector{8.0f, 9.0f, 10.0f}},
+                                            std::pair{std::size_t{2}, std::vector{11.0f, 12.0f}},
+                                            std::pair{std::size_t{4}, std::vector{5.0f, 6.0f}}));
+  for (std::size_t point : {0u, 3u, 5u, 99u}) EXPECT_FALSE(map.hasPoint(point)) << point;
+  EXPECT_TRUE(map.point(3).empty());
+}
+
+TEST(ForegroundLayerTest, CornerValuesAreSortedOnceWithTheLastWrittenOfEachCornerKept) {
+  ForegroundLayer layer = layerOfPoints(4);
+  layer.addPolygon(GC_TYPE_FACE, "GC_trunk", {0, 1, 2});
+  layer.addPolygon(GC_TYPE_FACE, "GC_trunk", {1, 2, 3});
+  VertexMap& map = layer.map(GC_VMAP_TXUV, "GC_branch", 2);
+  layer.addCornerValue(map, 1, 3, std::array{1.0f, 1.0f});
+  layer.addCornerValue(map, 0, 2, std::array{2.0f, 2.0f});
+  layer.addCornerValue(map, 1, 3, std::array{3.0f, 3.0f});  // wins over the first
+  layer.addCornerValue(map, 0, 0, std::array{4.0f});
+  layer.addCornerValue(map, 0, 2, std::array{5.0f, 5.0f});  // wins, though written last of three
+  layer.finish();
+  EXPECT_THAT(cornerValues(map), ElementsAre(std::tuple{0u, 0u, std::vector{4.0f}},
+                                             std::tuple{0u, 2u, std::vector{5.0f, 5.0f}},
+                                             std::tuple{1u, 3u, std::vector{3.0f, 3.0f}}));
+  ASSERT_NE(map.corner(0, 2), nullptr);
+  EXPECT_THAT(map.values(*map.corner(0, 2)), ElementsAre(5.0f, 5.0f));
+  EXPECT_EQ(map.corner(0, 1), nullptr);
+  EXPECT_EQ(map.corner(2, 0), nullptr);
+}
+
+TEST(ForegroundLayerTest, TagsBySurfaceAndTypeWithTheLastWrittenKept) {
+  ForegroundLayer layer = layerOfPoints(3);
+  const std::uint32_t first = layer.addPolygon(GC_TYPE_FACE, std::nullopt, {0, 1, 2});
+  const std::uint32_t second = layer.addPolygon(GC_TYPE_PTCH, "GC_twig", {2, 1, 0});
+  layer.setTag(second, GC_TYPE_COLR, "Blue");
+  layer.setTag(first, GC_TYPE_COLR, "Brown");
+  layer.setTag(second, GC_TYPE_COLR, "Green");  // replaces Blue
+  layer.setTag(second, kPartTag, "Leaf");
+  layer.setSurface(first, "GC_twig");            // the same interned name as the second's
+  layer.finish();
+  ASSERT_NE(layer.surfaceOf(first), nullptr);
+  EXPECT_EQ(layer.polygons()[first].surface, layer.polygons()[second].surface);
+  const auto tagsOf = [&](std::uint32_t polygon) {
+    std::vector<std::pair<GCTypeCode, std::string>> tags;
+    for (const PolygonTag& tag : layer.tagsOf(polygon)) tags.emplace_back(tag.type, layer.name(tag.value));
+    return tags;
+  };
+  EXPECT_THAT(tagsOf(first), ElementsAre(std::pair{GC_TYPE_COLR, std::string("Brown")}));
+  // By type, as the files write them: COLR before PART.
+  EXPECT_THAT(tagsOf(second), ElementsAre(std::pair{GC_TYPE_COLR, std::string("Green")},
+                                          std::pair{kPartTag, std::string("Leaf")}));
+  EXPECT_THAT(layer.pointsOf(second), ElementsAre(2, 1, 0));
+}
+
+TEST(ForegroundLayerTest, ANumberThatIsNotFiniteIsNoticedWhenItIsAdded) {
+  constexpr float kFloatNaN = std::numeric_limits<float>::quiet_NaN();
+  const struct {
+    const char* name;
+    void (*add)(ForegroundLayer&);
+    bool nonFinite;
+  } cases[] = {
+      {"finite", [](ForegroundLayer& l) { l.setPointValue(l.map(GC_VMAP_WGHT, "w", 1), 0, std::array{-0.0f}); }, false},
+      {"point", [](ForegroundLayer& l) { l.addPoint({0.0, std::numeric_limits<double>::infinity(), 0.0}); }, true},
+      {"point value", [](ForegroundLayer& l) { l.setPointValue(l.map(GC_VMAP_WGHT, "w", 1), 0, std::array{kFloatNaN}); },
+       true},
+      {"corner value",
+       [](ForegroundLayer& l) { l.addCornerValue(l.map(GC_VMAP_TXUV, "uv", 2), 0, 0, std::array{0.0f, kFloatNaN}); }, true},
+      {"value of another length",
+       [](ForegroundLayer& l) {
+         VertexMap& map = l.map(GC_VMAP_WGHT, "w", 1);
+         l.setPointValue(map, 0, std::array{1.0f});
+         l.setPointValue(map, 0, std::array{1.0f, kFloatNaN});
+       },
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ForegroundLayer layer = layerOfPoints(1);
+    layer.addPolygon(GC_TYPE_FACE, std::nullopt, {0});
+    c.add(layer);
+    EXPECT_EQ(layer.holdsNonFinite(), c.nonFinite);
+  }
+}
+
+}  // namespace
+}  // namespace gc::modeler
