@@ -29,7 +29,7 @@ double reachEstimate(const Vec3& tip, bool crown, const GrowthSettings& settings
 }  // namespace
 
 void distributeTips(std::span<BranchRecord> records, const SourcePolygon* polygons, int polygonCount,
-                    const GrowthSettings& settings, RandomSource& generator) {
+                    const GrowthSettings& settings, RandomSource& generator, SearchMode mode) {
   const double area = totalArea(polygons, polygonCount);
   const double tipSpacing = std::sqrt(area / settings.branches) * settings.distributionPower;
   const int segments = settings.segments;
@@ -38,7 +38,8 @@ void distributeTips(std::span<BranchRecord> records, const SourcePolygon* polygo
   const double seriesSum = q == 1 ? segments : (1 - std::pow(q, segments)) / (1 - q);
   const double minimumStep = 0.2 * settings.backgroundTop / (2 * segments);
 
-  PlacedTips placed;
+  // Every radius asked for is below tipSpacing.
+  PlacedTips placed(mode, tipSpacing);
   for (BranchRecord& record : records) {
     // Candidates keep a spacing that shrinks with each try; the last is taken untested.
     int g = 0;
