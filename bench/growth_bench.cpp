@@ -1,7 +1,8 @@
 // Growth and whole builds on the round sample crown, with the spatial index
 // and with the reference walks: growth alone, the Skeleton build, the
 // Polygonal build with twigs, and the level-2 rebuild that runs the output
-// only.
+// only; and at 8,000 branches, where the tips' spacing test weighs most,
+// growth alone and the tip distribution alone.
 
 #include <string>
 
@@ -9,6 +10,7 @@
 
 #include "bench_support.h"
 #include "growth/search_mode.h"
+#include "growth/tip_distribution.h"
 #include "output/output_settings.h"
 #include "output/output_step.h"
 
@@ -76,11 +78,46 @@ void outputOnly(benchmark::State& state, Size size, std::int32_t renderType) {
   state.counters["polygons"] = static_cast<double>(polygons);
 }
 
+// 8,000 branches of 25 segments of 4 sub-segments: the densest tips.
+ToolInstance denseTips(LastGrowth& last) {
+  ToolInstance instance = prepare(Size::Largest, last);
+  instance.branches = 8000;
+  return instance;
+}
+
+void denseGrowth(benchmark::State& state, SearchMode mode) {
+  LastGrowth last;
+  ToolInstance instance = denseTips(last);
+  RandomSource generator(1);
+  for (auto _ : state) benchmark::DoNotOptimize(growInto(last, instance, generator, 0, mode));
+  reportCounters(state, last);
+}
+
+// The tips alone, each with its spacing test, as the growth places them.
+void denseTipDistribution(benchmark::State& state, SearchMode mode) {
+  LastGrowth last;
+  ToolInstance instance = denseTips(last);
+  const GrowthSettings settings = growthSettings(instance);
+  std::vector<BranchRecord> records(static_cast<std::size_t>(settings.branches));
+  for (auto _ : state) {
+    RandomSource generator(1);
+    distributeTips(records, last.polygons.records.get(), last.polygons.count, settings, generator, mode);
+    benchmark::DoNotOptimize(records.data());
+  }
+}
+
 const char* renderName(std::int32_t renderType) {
   return renderType == kRenderSkeleton ? "skeleton" : "polygonal+twigs";
 }
 
 void registerAll() {
+  for (SearchMode mode : {SearchMode::Indexed, SearchMode::Reference}) {
+    benchmark::RegisterBenchmark((std::string("growth/8000 x 25 x 4/") + modeName(mode)).c_str(), denseGrowth, mode)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark((std::string("tip distribution/8000 x 25 x 4/") + modeName(mode)).c_str(),
+                                 denseTipDistribution, mode)
+        ->Unit(benchmark::kMillisecond);
+  }
   for (Size size : {Size::Defaults, Size::Branches500, Size::Largest}) {
     for (SearchMode mode : {SearchMode::Indexed, SearchMode::Reference}) {
       const std::string at = std::string(sizeName(size)) + "/" + modeName(mode);

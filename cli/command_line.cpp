@@ -12,9 +12,10 @@
 #include "cli/panel_command.h"
 #include "cli/parameter_table.h"
 #include "cli/preset_command.h"
+#include "cli/studio_command_line.h"
+#include "cli/studio_program.h"
 #include "grovecraft_version.h"
 #include "modeler/modeler_error.h"
-#include "studio/server/studio_command.h"
 
 namespace gc::cli {
 
@@ -121,12 +122,7 @@ int runCommandLine(int argc, const char* const* argv, const GCModuleDescriptor* 
   }
 
   StudioOptions studioOptions;
-  CLI::App* studio = app.add_subcommand("studio", "Serve the tool's panel and the growing tree to a local web browser.");
-  studio->add_option("crowns", studioOptions.crowns, "Crown files, one background layer each")->required();
-  studio->add_option("--port", studioOptions.port, "Port on 127.0.0.1 (0 picks a free one)")
-      ->check(CLI::Range(0, 65535));
-  studio->add_option("--presets", studioOptions.presetsFolder, "The presets folder (default: the user's data folder)");
-  studio->add_option("--module", studioOptions.modulePath, "Load the tool from this module file instead");
+  CLI::App* studio = addStudioCommand(app, studioOptions, kExitStatuses);
 
   panel->footer(std::string("Examples:\n"
                             "  grovecraft panel\n"
@@ -139,10 +135,6 @@ int runCommandLine(int argc, const char* const* argv, const GCModuleDescriptor* 
                              "  grovecraft preset show oak\n"
                              "  grovecraft preset remove oak\n"
                              "  grovecraft grow samples/tall.obj --preset oak -o oak.glb\n\n") +
-                 kExitStatuses);
-  studio->footer(std::string("Examples:\n"
-                             "  grovecraft studio samples/round.obj\n"
-                             "  grovecraft studio samples/tall.obj --port 8080\n\n") +
                  kExitStatuses);
 
   try {
@@ -169,7 +161,7 @@ int runCommandLine(int argc, const char* const* argv, const GCModuleDescriptor* 
   try {
     if (panel->parsed()) return runPanel(panelOptions, builtIn, out, err);
     if (preset->parsed()) return runPreset(presetOptions, builtIn, out, err);
-    if (studio->parsed()) return runStudio(studioOptions, builtIn, out, err);
+    if (studio->parsed()) return runStudioProgram(argc, argv, err);
     options.verbosity = quiet ? Verbosity::kQuiet : verbose ? Verbosity::kVerbose : Verbosity::kNormal;
     if (seedsOption->count() > 0) return runBatch({options, seeds, jobs}, builtIn, err);
     if (namesTreeBySeed(options)) {

@@ -1,7 +1,7 @@
 // Grovecraft Studio: drives the tool through the server, one request at a
 // time, and shows each new tree as soon as it is built.
 import { Panel } from './panel.js';
-import { TreeView } from './view.js';
+import { TreeView, treeFromBytes } from './view.js';
 
 const root = document;
 const status = root.querySelector('#build-status');
@@ -32,6 +32,12 @@ async function request(method, url, body) {
   return data;
 }
 
+async function download(url) {
+  const response = await fetch(url);
+  if (!response.ok) throw new Error((await response.json()).error ?? `${response.status} ${response.statusText}`);
+  return response.arrayBuffer();
+}
+
 function showMessage(lines, kind = 'info') {
   const list = root.querySelector('#messages');
   const item = document.createElement('li');
@@ -43,26 +49,59 @@ function showMessage(lines, kind = 'info') {
   setTimeout(() => item.remove(), 8000);
 }
 
-// Every change waits for the one before it: the server builds one tree at a
-// time, and the page shows the state that each change left.
-let queue = Promise.resolve();
+// Changes go to the server one request at a time, in order: the server
+// builds one tree at a time, and the page shows the state that each change
+// left. Edits that wait behind a request merge, the latest value of each
+// field in the place of its latest edit, and go as one request: a field
+// edited many times during a build is built once, with its last value.
+const waiting = []; // {url, body} or {edits: Map of control ID to value}, each with editStart
+let sending = false;
+
 function change(url, body) {
-  const editStart = performance.now();
-  queue = queue.then(async () => {
-    const watch = watchProgress();
-    try {
-      const state = await request('POST', url, body);
-      studio.answeredAt = performance.now();
-      await applyState(state, editStart);
-    } catch (error) {
-      studio.lastError = error.message;
-      showMessage([error.message], 'error');
-      await applyState(await request('GET', '/api/state'), null);
-    } finally {
-      watch.stop();
+  waiting.push({ url, body, editStart: performance.now() });
+  sendWaiting();
+}
+
+function edit(id, value) {
+  const last = waiting.at(-1);
+  if (last?.edits) {
+    last.edits.delete(id);
+    last.edits.set(id, value);
+    last.editStart = performance.now();
+  } else {
+    waiting.push({ edits: new Map([[id, value]]), editStart: performance.now() });
+  }
+  sendWaiting();
+}
+
+async function sendWaiting() {
+  if (sending) return;
+  sending = true;
+  while (waiting.length > 0) {
+    const next = waiting.shift();
+    if (next.edits) {
+      const edits = [...next.edits].map(([id, value]) => ({ id, value }));
+      await send('/api/edit', edits.length === 1 ? edits[0] : { edits }, next.editStart);
+    } else {
+      await send(next.url, next.body, next.editStart);
     }
-  });
-  return queue;
+  }
+  sending = false;
+}
+
+async function send(url, body, editStart) {
+  const watch = watchProgress();
+  try {
+    const state = await request('POST', url, body);
+    studio.answeredAt = performance.now();
+    await applyState(state, editStart);
+  } catch (error) {
+    studio.lastError = error.message;
+    showMessage([error.message], 'error');
+    await applyState(await request('GET', '/api/state'), null);
+  } finally {
+    watch.stop();
+  }
 }
 
 // Polls the running build's progress while a change is on its way.
@@ -104,7 +143,7 @@ async function applyState(state, editStart) {
     studio.buildCount = build.count;
     if (build.accepted) {
       const fetchStart = performance.now();
-      const tree = await request('GET', '/api/tree');
+      const tree = treeFromBytes(await download('/api/tree'));
       const drawStart = performance.now();
       view.setTree(tree);
       await nextFrame();
@@ -165,7 +204,7 @@ async function start() {
     request('GET', '/api/crown'),
   ]);
   panel = new Panel(description, {
-    onEdit: (id, value) => change('/api/edit', { id, value }),
+    onEdit: edit,
     onPress: (id) => change('/api/press', { id }),
   });
   panel.build(root);

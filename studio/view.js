@@ -16,6 +16,30 @@ function indexed(geometry, points, indices) {
   return geometry;
 }
 
+// The tree as the server sends it: a little-endian uint32 header length,
+// the JSON header, then the points (float32 x, y, z), the line indices and
+// each surface's triangle indices (uint32), viewed in place.
+export function treeFromBytes(buffer) {
+  const headerLength = new DataView(buffer).getUint32(0, true);
+  const header = JSON.parse(new TextDecoder().decode(new Uint8Array(buffer, 4, headerLength)));
+  let offset = 4 + headerLength;
+  const take = (Type, count) => {
+    const array = new Type(buffer, offset, count);
+    offset += count * 4;
+    return array;
+  };
+  return {
+    pointCount: header.pointCount,
+    polygonCount: header.polygonCount,
+    points: take(Float32Array, header.pointCount * 3),
+    lines: take(Uint32Array, header.lineIndices),
+    surfaces: header.surfaces.map((surface) => ({
+      name: surface.name,
+      triangles: take(Uint32Array, surface.triangleIndices),
+    })),
+  };
+}
+
 export class TreeView {
   constructor(container) {
     this.container = container;
@@ -90,12 +114,19 @@ export class TreeView {
     this.tree.clear();
     this.pointCount = tree.pointCount;
     this.polygonCount = tree.polygonCount;
+    // One position attribute for the lines and every surface.
+    const positions = new THREE.BufferAttribute(tree.points, 3);
+    const geometryOf = (indices) => {
+      const geometry = new THREE.BufferGeometry();
+      geometry.setAttribute('position', positions);
+      geometry.setIndex(new THREE.BufferAttribute(indices, 1));
+      return geometry;
+    };
     if (tree.lines.length > 0) {
-      const geometry = indexed(new THREE.BufferGeometry(), tree.points, tree.lines);
-      this.tree.add(new THREE.LineSegments(geometry, new THREE.LineBasicMaterial({ color: 0xe8c9a0 })));
+      this.tree.add(new THREE.LineSegments(geometryOf(tree.lines), new THREE.LineBasicMaterial({ color: 0xe8c9a0 })));
     }
     for (const surface of tree.surfaces) {
-      const geometry = indexed(new THREE.BufferGeometry(), tree.points, surface.triangles);
+      const geometry = geometryOf(surface.triangles);
       geometry.computeVertexNormals();
       const material = new THREE.MeshStandardMaterial({
         color: surfaceColours[surface.name] ?? otherSurfaceColour,

@@ -21,7 +21,9 @@ namespace {
 void growAll(GrowthContext& context, const CapturedPolygons& polygons, GrowthSettings& settings,
              GrowthRecordFields record, const GrowthRun& run) {
   const std::span<BranchRecord> records = context.records;
-  if (!records.empty()) distributeTips(records, polygons.records.get(), polygons.count, settings, context.generator);
+  if (!records.empty()) {
+    distributeTips(records, polygons.records.get(), polygons.count, settings, context.generator, run.searchMode);
+  }
 
   orderBranches(records, settings.sortBranches != 0);
   if (run.monitor) run.monitor->step(1);

@@ -13,7 +13,7 @@ struct GrowthRun {
   RandomSource& generator;                      // every draw of the growth
   host::ProgressMonitor* monitor = nullptr;      // advanced after ordering and per branch
   int level = 0;                                // the record's regenLevel
-  SearchMode searchMode = SearchMode::Indexed;  // how the path searches are answered
+  SearchMode searchMode = SearchMode::Indexed;  // how the spacing test and path searches are answered
 };
 
 // Runs one growth over last's captured polygons into last's branch records.

@@ -30,7 +30,7 @@ double reachEstimate(const Vec3& tip, bool crown, const GrowthSettings& settings
 }  // namespace
 
 void distributeTips(std::span<BranchRecord> records, const SourcePolygon* polygons, int polygonCount,
-                    const GrowthSettings& settings, RandomSource& generator) {
+                    const GrowthSettings& settings, RandomSource& generator, SearchMode mode) {
   const double area = totalArea(polygons, polygonCount);
   const double tipSpacing = std::sqrt(area / settings.branches) * settings.distributionPower;
   const int segments = settings.segments;
@@ -47,7 +47,8 @@ void distributeTips(std::span<BranchRecord> records, const SourcePolygon* polygo
     return *slot;
   };
 
-  PlacedTips placed;
+  // Every radius asked for is below tipSpacing.
+  PlacedTips placed(mode, tipSpacing);
   for (BranchRecord& record : records) {
     // Candidates keep a spacing that shrinks with each try; the last is taken untested.
     int g = 0;

@@ -6,6 +6,7 @@
 #include "growth/branch_record.h"
 #include "growth/source_polygon.h"
 #include "growth/growth_settings.h"
+#include "growth/search_mode.h"
 
 namespace gc {
 
@@ -16,7 +17,9 @@ namespace gc {
 // Reads branches, segments, distributionPower, iterations, qualityShift,
 // tipsJitter, tipSpacingTest, treeCenter, branchBend, branchThickness and
 // backgroundTop from settings. polygons must hold polygonCount ≥ 1 records.
+// mode chooses how the spacing test finds placed tips; both give the same
+// tips.
 void distributeTips(std::span<BranchRecord> records, const SourcePolygon* polygons, int polygonCount,
-                    const GrowthSettings& settings, RandomSource& generator);
+                    const GrowthSettings& settings, RandomSource& generator, SearchMode mode);
 
 }  // namespace gc

@@ -1,6 +1,8 @@
 #include "studio/server/studio_scene.h"
 
+#include <bit>
 #include <charconv>
+#include <cstdint>
 #include <set>
 #include <span>
 #include <utility>
@@ -28,6 +30,13 @@ void appendPoints(std::string& out, const std::vector<Point>& points, bool& firs
   }
 }
 
+// Little-endian, as the page reads it whatever the machine.
+void appendWord(std::string& out, std::uint32_t word) {
+  const char bytes[4] = {static_cast<char>(word & 0xff), static_cast<char>(word >> 8 & 0xff),
+                         static_cast<char>(word >> 16 & 0xff), static_cast<char>(word >> 24 & 0xff)};
+  out.append(bytes, 4);
+}
+
 void appendIndices(std::string& out, const std::vector<std::size_t>& indices) {
   out += '[';
   for (std::size_t k = 0; k < indices.size(); ++k) {
@@ -39,13 +48,13 @@ void appendIndices(std::string& out, const std::vector<std::size_t>& indices) {
 
 }  // namespace
 
-std::string treeSceneText(const modeler::ForegroundLayer& layer) {
-  std::vector<std::size_t> lines;
-  std::vector<std::pair<std::string, std::vector<std::size_t>>> surfaces;
+std::string treeSceneBytes(const modeler::ForegroundLayer& layer) {
+  std::vector<std::uint32_t> lines;
+  std::vector<std::pair<std::string, std::vector<std::uint32_t>>> surfaces;
   for (std::size_t index = 0; index < layer.polygons().size(); ++index) {
     const std::span<const std::uint32_t> p = layer.pointsOf(index);
     if (p.size() == 2) {
-      lines.insert(lines.end(), {static_cast<std::size_t>(p[0]), static_cast<std::size_t>(p[1])});
+      lines.insert(lines.end(), {p[0], p[1]});
       continue;
     }
     if (p.size() < 3) continue;
@@ -54,25 +63,35 @@ std::string treeSceneText(const modeler::ForegroundLayer& layer) {
     while (surface != surfaces.end() && surface->first != name) ++surface;
     if (surface == surfaces.end()) surface = surfaces.insert(surfaces.end(), {name, {}});
     for (std::size_t k = 1; k + 1 < p.size(); ++k) {
-      surface->second.insert(surface->second.end(), {static_cast<std::size_t>(p[0]), static_cast<std::size_t>(p[k]),
-                                                     static_cast<std::size_t>(p[k + 1])});
+      surface->second.insert(surface->second.end(), {static_cast<std::uint32_t>(p[0]),
+                                                     static_cast<std::uint32_t>(p[k]),
+                                                     static_cast<std::uint32_t>(p[k + 1])});
     }
   }
 
-  std::string out = "{\"pointCount\":" + std::to_string(layer.points().size()) +
-                    ",\"polygonCount\":" + std::to_string(layer.polygons().size()) + ",\"points\":[";
-  bool first = true;
-  appendPoints(out, layer.points(), first);
-  out += "],\"lines\":";
-  appendIndices(out, lines);
-  out += ",\"surfaces\":[";
-  for (std::size_t s = 0; s < surfaces.size(); ++s) {
-    if (s) out += ',';
-    out += "{\"name\":" + nlohmann::json(surfaces[s].first).dump() + ",\"triangles\":";
-    appendIndices(out, surfaces[s].second);
-    out += '}';
+  nlohmann::json header = {{"pointCount", layer.points().size()},
+                           {"polygonCount", layer.polygons().size()},
+                           {"lineIndices", lines.size()},
+                           {"surfaces", nlohmann::json::array()}};
+  for (const auto& [name, triangles] : surfaces) {
+    header["surfaces"].push_back({{"name", name}, {"triangleIndices", triangles.size()}});
   }
-  out += "]}";
+  std::string headerText = header.dump();
+  // The arrays after the header start on a multiple of 4 bytes, where the
+  // page can view them in place.
+  headerText.append((4 - headerText.size() % 4) % 4, ' ');
+
+  std::string out;
+  out.reserve(4 + headerText.size() + 12 * layer.points().size() + 4 * lines.size());
+  appendWord(out, static_cast<std::uint32_t>(headerText.size()));
+  out += headerText;
+  for (const auto& point : layer.points()) {
+    for (const auto coordinate : point) appendWord(out, std::bit_cast<std::uint32_t>(static_cast<float>(coordinate)));
+  }
+  for (const std::uint32_t index : lines) appendWord(out, index);
+  for (const auto& surface : surfaces) {
+    for (const std::uint32_t index : surface.second) appendWord(out, index);
+  }
   return out;
 }
 

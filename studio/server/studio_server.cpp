@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "modeler/modeler_error.h"
+#include "studio/server/pending_edits.h"
 #include "studio/server/studio_static_files.h"
 #include "studio/server/studio_worker.h"
 
@@ -58,6 +59,7 @@ struct StudioServer::State {
   StudioProgress progress;
   StudioWorker worker;
   std::unique_ptr<StudioSession> session;
+  PendingEdits pending;
   StaticFiles files;
   httplib::Server http;
   int port = 0;
@@ -98,26 +100,74 @@ struct StudioServer::State {
     }
   }
 
-  // A change: checked as a request of the studio's own page, then applied
-  // on the worker, answered with the new state.
-  template <class Change>
-  void change(const httplib::Request& request, httplib::Response& response, Change apply) {
+  // Whether a change is a request of the studio's own page; answers the
+  // refusal if not.
+  bool acceptedChange(const httplib::Request& request, httplib::Response& response) const {
     const std::string origin = request.get_header_value("Origin");
     if (request.has_header("Origin") && !ownOrigin(origin)) {
       answerError(response, 403, "requests from " + origin + " are not accepted");
-      return;
+      return false;
     }
     if (!isJsonBody(request)) {
       answerError(response, 415, "a change takes a JSON body (Content-Type: application/json)");
-      return;
+      return false;
     }
+    return true;
+  }
+
+  // On the worker: sets every pending edit, leaving each refusal for its
+  // request. Returns whether any edit was set.
+  bool setPendingEdits() {
+    bool set = false;
+    for (PendingEdits::Waiting& waiting : pending.take()) {
+      try {
+        session->set(waiting.edit);
+        set = true;
+      } catch (const StudioRequestError& e) {
+        *waiting.refusal = e;
+      }
+    }
+    return set;
+  }
+
+  // A change other than an edit: checked, then applied on the worker after
+  // the edits that came before it, answered with the new state.
+  template <class Change>
+  void change(const httplib::Request& request, httplib::Response& response, Change apply) {
+    if (!acceptedChange(request, response)) return;
     answer(response, [&] {
+      setPendingEdits();
       apply(parsedBody(request));
       return session->state().dump();
     });
   }
 
+  // Edits wait among the pending edits, so that the worker builds the latest
+  // value of each field once however many edits came during a build; every
+  // request is answered with the state after the build that holds its edit
+  // or the edit that replaced it.
+  void edit(const httplib::Request& request, httplib::Response& response) {
+    if (!acceptedChange(request, response)) return;
+    std::vector<PendingEdits::Refusal> refusals;
+    try {
+      for (const FieldEdit& edit : checkedEdits(parsedBody(request))) refusals.push_back(pending.add(edit));
+    } catch (const StudioRequestError& e) {
+      answerError(response, e.status, e.what());
+      return;
+    }
+    answer(response, [&] {
+      if (setPendingEdits()) session->poll();
+      for (const PendingEdits::Refusal& refusal : refusals) {
+        if (*refusal) throw **refusal;
+      }
+      return session->state().dump();
+    });
+  }
+
   void routes() {
+    // Small answers go out at once, not after the peer's delayed
+    // acknowledgement (about 40 ms on the loopback).
+    http.set_tcp_nodelay(true);
     http.set_payload_max_length(kLargestBody);
     http.set_default_headers({{"X-Content-Type-Options", "nosniff"},
                               {"X-Frame-Options", "DENY"},
@@ -147,7 +197,7 @@ struct StudioServer::State {
       response.set_content(progress.snapshot().dump(), kJson);
     });
     http.Get("/api/tree", [this](const httplib::Request&, httplib::Response& response) {
-      answer(response, [this] { return session->treeScene(); });
+      answer(response, [this] { return session->treeScene(); }, "application/octet-stream");
     });
     http.Get("/api/crown", [this](const httplib::Request&, httplib::Response& response) {
       answer(response, [this] { return session->crownScene(); });
@@ -165,7 +215,7 @@ struct StudioServer::State {
     });
 
     http.Post("/api/edit", [this](const httplib::Request& request, httplib::Response& response) {
-      change(request, response, [this](const nlohmann::json& body) { session->edit(body); });
+      edit(request, response);
     });
     http.Post("/api/rebuild", [this](const httplib::Request& request, httplib::Response& response) {
       change(request, response, [this](const nlohmann::json&) { session->rebuild(); });

@@ -18,18 +18,23 @@ namespace gc::cli {
 //   GET  /api/panel                    the panel's layout
 //   GET  /api/state                    values, enable states, build, presets, messages
 //   GET  /api/progress                 the running build's progress (answered at once)
-//   GET  /api/tree, /api/crown         the 3D view's data
+//   GET  /api/tree                     the tree as treeSceneBytes (binary)
+//   GET  /api/crown                    the crown as crownSceneText
 //   GET  /api/download/tree.obj|.lwo|.glb  the tree as a file
 //   GET  /api/presets/thumbnail.png?name=NAME  a stored preset's picture
-//   POST /api/edit, /api/rebuild, /api/reset, /api/press, /api/presets/load
-// Every POST answers with the new state. Requests whose Host header is not
+//   POST /api/edit                     one edit or {"edits": [...]} (checkedEdits)
+//   POST /api/rebuild, /api/reset, /api/press, /api/presets/load
+// Every POST answers with the new state. Edits wait as PendingEdits until
+// the worker is free: those that arrive during a build are set together,
+// the latest value of each field, and built once; every other change first
+// sets the edits that came before it. Requests whose Host header is not
 // this server's own address (127.0.0.1:PORT or localhost:PORT) get 403, so
 // that a page on another name that resolves here cannot drive the tool. A
 // POST must carry a JSON body (Content-Type application/json) and, when the
 // browser sends an Origin, come from the studio's own page. Refused requests
 // get a JSON body {"error": "..."} and change nothing. No cross-origin
-// headers are sent. Every call into the session runs on the worker thread,
-// one at a time.
+// headers are sent; TCP_NODELAY is set, so small answers are not held back.
+// Every call into the session runs on the worker thread, one at a time.
 class StudioServer {
  public:
   // Throws modeler::ModelerError when the session cannot start or a static

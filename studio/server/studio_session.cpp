@@ -25,28 +25,6 @@ using modeler::ModelerError;
 
 [[noreturn]] void refuse(const std::string& message) { throw StudioRequestError(400, message); }
 
-// The parameter a request names by "id" or "field".
-const ParameterField& requestedField(const nlohmann::json& request) {
-  if (!request.is_object()) refuse("expects a JSON object");
-  const bool byId = request.contains("id");
-  if (byId == request.contains("field")) refuse("give either \"id\" or \"field\"");
-  if (byId) {
-    const nlohmann::json& id = request["id"];
-    if (!id.is_number_integer()) refuse("\"id\" must be a control ID");
-    for (const ParameterField& field : parameterFields()) {
-      if (id.is_number_unsigned() && field.controlId == id.get<std::uint64_t>()) return field;
-    }
-    refuse("control " + id.dump() + " takes no value");
-  }
-  const nlohmann::json& name = request["field"];
-  if (!name.is_string()) refuse("\"field\" must be a field name");
-  try {
-    return parameterNamed(name.get<std::string>());
-  } catch (const ModelerError& e) {
-    refuse(e.what());
-  }
-}
-
 // The preset name a request gives, checked so that it can only name a file
 // inside the presets folder.
 std::string requestedName(const nlohmann::json& request) {
@@ -121,21 +99,12 @@ nlohmann::ordered_json StudioSession::state() {
           {"messages", messages}};
 }
 
-void StudioSession::edit(const nlohmann::json& request) {
-  const ParameterField& field = requestedField(request);
-  if (!request.contains("value")) refuse(std::string(field.name) + ": no \"value\" given");
-  modeler::PanelNumber value;
+void StudioSession::set(const FieldEdit& edit) {
   try {
-    value = parameterValue(field, nlohmann::ordered_json(request["value"]));
+    tool_->set(edit.field->controlId, edit.value);
   } catch (const ModelerError& e) {
-    refuse(e.what());
+    refuse(std::string(edit.field->name) + ": " + e.what());
   }
-  try {
-    tool_->set(field.controlId, value);
-  } catch (const ModelerError& e) {
-    refuse(std::string(field.name) + ": " + e.what());
-  }
-  poll();
 }
 
 void StudioSession::rebuild() {
@@ -198,7 +167,7 @@ std::string StudioSession::presetThumbnail(const std::string& name) const {
   return bytes.str();
 }
 
-std::string StudioSession::treeScene() const { return treeSceneText(host_->foreground()); }
+std::string StudioSession::treeScene() const { return treeSceneBytes(host_->foreground()); }
 
 std::string StudioSession::crownScene() const { return crownSceneText(host_->background()); }
 

@@ -3,7 +3,6 @@
 #include <memory>
 #include <optional>
 #include <ostream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -14,16 +13,11 @@
 #include "modeler/preset_store.h"
 #include "modeler/tool_session.h"
 #include "module/host/plugin_interface.h"
+#include "studio/server/field_edit.h"
 #include "studio/server/studio_progress.h"
+#include "studio/server/studio_request_error.h"
 
 namespace gc::cli {
-
-// A request the studio refuses, with the HTTP status it answers with and a
-// message for the user. A refused request changes nothing.
-struct StudioRequestError : std::runtime_error {
-  StudioRequestError(int httpStatus, const std::string& message) : std::runtime_error(message), status(httpStatus) {}
-  int status;
-};
 
 // What a studio session is made from.
 struct StudioSessionOptions {
@@ -61,12 +55,13 @@ class StudioSession {
   // "lines"}]}.
   nlohmann::ordered_json state();
 
-  // Applies {"id": ID or "field": NAME, "value": VALUE} as a user's edit:
-  // the value in record units (a choice by index or text; a check box as 0,
-  // 1, true or false; a percent or angle may be text with "%" or "deg").
-  // Throws StudioRequestError 400 for a malformed request, an unknown or
-  // read-only control, or a value the control does not take.
-  void edit(const nlohmann::json& request);
+  // Sets a field through the panel as a user's edit, without building:
+  // poll() after the edits builds. Throws StudioRequestError 400 for a
+  // control the panel does not let the user set.
+  void set(const FieldEdit& edit);
+
+  // Asks the tool's test callback and builds on its answer, timing the build.
+  void poll();
 
   // Asks for one build as the user does: picks the current update mode again
   // ("Manual" again in Manual mode).
@@ -92,7 +87,7 @@ class StudioSession {
   // 404 when there is no such preset or it has no picture.
   std::string presetThumbnail(const std::string& name) const;
 
-  // The 3D view's data (treeSceneText and crownSceneText).
+  // The 3D view's data: the tree as treeSceneBytes, the crown as crownSceneText.
   std::string treeScene() const;
   std::string crownScene() const;
 
@@ -101,9 +96,6 @@ class StudioSession {
   std::string download(const std::string& format) const;
 
  private:
-  // Asks the tool's test callback and builds on its answer, timing the build.
-  void poll();
-
   StudioProgress& progress_;
   modeler::LoadedModule module_;
   modeler::PresetStore store_;

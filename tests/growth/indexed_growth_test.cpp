@@ -1,5 +1,6 @@
-// Growth with the spatial index gives byte for byte the paths of growth with
-// the literal walks, over many crowns, settings and seeds.
+// Growth with the spatial indices (the tips' grid and the paths' indices)
+// gives byte for byte the paths of growth with the literal scans and walks,
+// over many crowns, settings and seeds.
 
 #include <algorithm>
 #include <cstdint>
@@ -109,6 +110,32 @@ TEST_F(IndexedGrowth, SettingsThatChangeTheSearchesGiveTheReferencePaths) {
   for (const Case& c : cases) expectSamePaths(c);
 }
 
+TEST_F(IndexedGrowth, SettingsThatChangeTheSpacingTestGiveTheReferencePaths) {
+  const auto with = [](auto change) {
+    ToolInstance instance = kDefaultToolInstance;
+    change(instance);
+    return instance;
+  };
+  const std::vector<Case> cases = {
+      {"dense tips: many branches, wide spacing, many tries", 0, with([](ToolInstance& i) {
+         i.branches = kLargestBranches;
+         i.distributionPower = 3.0;
+         i.iterations = 40;
+       })},
+      {"random rejection drawn before each test", 1, with([](ToolInstance& i) {
+         i.tipSpacingTest = 1;
+         i.iterations = 20;
+       })},
+      {"one try, no jitter: tips on the crown's faces", 3, with([](ToolInstance& i) {
+         i.iterations = 1;
+         i.tipsJitter = 0.0;
+       })},
+      {"tips jittered far off the faces", 4, with([](ToolInstance& i) { i.tipsJitter = 2.0; })},
+      {"tight spacing", 2, with([](ToolInstance& i) { i.distributionPower = 0.05; })},
+  };
+  for (const Case& c : cases) expectSamePaths(c);
+}
+
 TEST_F(IndexedGrowth, RandomSettingsGiveTheReferencePaths) {
   // Settings drawn from a generator of the tests' own, so that every run
   // checks the same cases.
@@ -127,6 +154,9 @@ TEST_F(IndexedGrowth, RandomSettingsGiveTheReferencePaths) {
     i.branchCrookedness = pick.realBetween(0.0, 0.6);
     i.trunkThickType = pick.intBetween(0, 1);
     i.offsetFromTrunk = pick.realBetween(0.0, 0.3);
+    i.distributionPower = pick.realBetween(0.1, 3.0);
+    i.iterations = pick.intBetween(1, 30);
+    i.tipSpacingTest = pick.coin() ? 1 : 0;
     expectSamePaths(c);
   }
 }

@@ -35,7 +35,7 @@ struct TipFixture {
   std::int64_t distribute(std::uint32_t seed = 7) {
     RandomSource generator(seed);
     distributeTips(std::span<BranchRecord>(records.get(), static_cast<size_t>(branches)), polygons.get(),
-                   polygonCount, growthSettings(instance), generator);
+                   polygonCount, growthSettings(instance), generator, SearchMode::Indexed);
     return drawsBetween(seed, generator.state());
   }
 

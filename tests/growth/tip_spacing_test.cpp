@@ -1,8 +1,13 @@
-// The placed tips in x order and the spacing test over them.
+// The placed tips, in x order and in the grid, and the spacing test over them.
 
 #include "growth/tip_spacing.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
 
 #include "growth_test_support.h"
 
@@ -54,6 +59,64 @@ TEST(SpacingTest, RandomRejectionDrawsOnceAndRejectsOnAOne) {
   const std::uint32_t start = passes.state();
   EXPECT_TRUE(spacingTest(none, {0, 0, 0}, 1.0, true, passes));
   EXPECT_EQ(drawsBetween(start, passes.state()), 1);
+}
+
+// The grid answers every query as the scan does, over tips and queries on a
+// lattice (many distances exactly equal to the radius, many equal x), tips
+// far outside the cubes, and points and radii that are not finite.
+TEST(PlacedTips, TheGridAnswersAsTheScan) {
+  constexpr double kInfinity = std::numeric_limits<double>::infinity();
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  RandomSource pick(5);
+  const auto lattice = [&pick](double step) {
+    return Vec3{pick.intBetween(-8, 8) * step, pick.intBetween(-8, 8) * step, pick.intBetween(-8, 8) * step};
+  };
+  const struct {
+    const char* name;
+    double cellSize;
+    std::vector<Vec3> extraTips;  // after the lattice tips
+  } cases[] = {
+      {"lattice tips", 1.0, {}},
+      {"cubes smaller than the radius", 0.3, {}},
+      {"tips beyond the cubes' range", 1.0, {{1e120, 0, 0}, {0, -1e150, 0}, {3e100, 3e100, 0}}},
+      {"tips that are not finite", 1.0, {{kInfinity, 0, 0}, {0, -kInfinity, 0}, {0, 0, kNaN}}},
+      {"a tip with a NaN x: the x order from then on", 1.0, {{kNaN, 0, 0}, {0.5, 0.5, 0.5}}},
+      {"cubes of no usable size", 0.0, {}},
+  };
+  for (const auto& c : cases) {
+    PlacedTips scan;
+    PlacedTips grid(SearchMode::Indexed, c.cellSize);
+    std::vector<Vec3> tips;
+    for (int n = 0; n < 300; ++n) tips.push_back(lattice(0.5));
+    tips.insert(tips.end(), c.extraTips.begin(), c.extraTips.end());
+    for (const Vec3& tip : tips) {
+      scan.add(tip);
+      grid.add(tip);
+    }
+    std::vector<std::pair<Vec3, double>> queries;
+    for (int n = 0; n < 3000; ++n) queries.push_back({lattice(0.25), pick.intBetween(1, 8) * 0.25});
+    for (int n = 0; n < 300; ++n) queries.push_back({lattice(0.5), pick.realBetween(0.0, 0.99)});
+    queries.insert(queries.end(), {{{0, 0, 0}, 0.0},
+                                   {{0, 0, 0}, -1.0},
+                                   {{0, 0, 0}, kNaN},
+                                   {{0, 0, 0}, kInfinity},
+                                   {{0, 0, 0}, 1e200},
+                                   {{kNaN, 0, 0}, 1.0},
+                                   {{0, kNaN, 0}, 1.0},
+                                   {{-kInfinity, 0, 0}, 1.0},
+                                   {{0, kInfinity, 0}, 1.0},
+                                   {{2e100, 2e100, 0}, 1.5e100},
+                                   {{1e120, 0, 0}, 1e-3},
+                                   {{1e-120, 0, 0}, 1e-110}});
+    int rejected = 0;
+    for (const auto& [point, radius] : queries) {
+      const bool expected = scan.anyCloser(point, radius);
+      rejected += expected ? 1 : 0;
+      ASSERT_EQ(grid.anyCloser(point, radius), expected)
+          << c.name << ": point (" << point.x << ", " << point.y << ", " << point.z << "), radius " << radius;
+    }
+    EXPECT_GT(rejected, 100) << c.name << ": the queries reach placed tips";
+  }
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the build into a scratch prefix, moves the installed tree
 # elsewhere, and checks that the installed command still finds everything
-# there: the plug-in loads, a glTF crown reads, and the studio serves its page (the server
-# refuses to start while any file of the page is missing).
+# there: the plug-in loads, a glTF crown reads, and the studio (its own
+# program, which the command runs) serves its page (the server refuses to
+# start while any file of the page is missing).
 #
 #   check-install.sh CMAKE BUILD_DIR SCRATCH_DIR
 set -euo pipefail
@@ -24,6 +25,13 @@ grovecraft=$prefix/bin/grovecraft
   -o "$scratch/crown.glb"
 "$grovecraft" grow "$scratch/crown.glb" --set branches=5 -o "$scratch/tree.json" ||
   { echo "the installed command cannot read a glTF crown"; exit 1; }
+
+# The command itself loads no server or TLS library: the studio's own
+# program, beside it, does.
+[ -x "$prefix/bin/grovecraft-studio" ] || { echo "the studio's program is not installed"; exit 1; }
+if ldd "$grovecraft" | grep -qE 'libssl|libcrypto|libbrotli'; then
+  echo "grovecraft loads the studio's libraries:"; ldd "$grovecraft"; exit 1
+fi
 
 messages=$scratch/studio.out
 "$grovecraft" studio "$prefix/share/grovecraft/samples/round.obj" --port 0 >"$messages" 2>&1 &

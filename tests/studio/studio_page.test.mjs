@@ -37,6 +37,11 @@ const crown = path.join(sourceDir, 'samples/round.obj');
 const kBranches = 32770;
 const kRefresh = 32800;
 const kAddPreset = 32799;
+const kRenderType = 32792;
+const kTwigType = 32823;
+const kSegments = 32771;
+const kSubSegments = 32813;
+const kChoices = [kRefresh, kRenderType, kTwigType];
 
 // One server and one browser for the whole file.
 let server;
@@ -209,6 +214,49 @@ describe('refresh', () => {
   });
 });
 
+describe('edits during a build', () => {
+  test('several edits of a field while a tree is built send and build only the last value', async () => {
+    // A large tree in Manual mode (stored, not built); picking RealTime
+    // then builds it, and the edits below arrive while it is built.
+    await pick(kRefresh, 0);
+    await settled();
+    await pick(kRenderType, 1);
+    await pick(kTwigType, 5);
+    await typeValue(kSegments, 25);
+    await typeValue(kSubSegments, 4);
+    await typeValue(kBranches, 2000);
+    await settled();
+    const before = await page.evaluate(async () => (await (await fetch('/api/state')).json()).build.count);
+    const edits = [];
+    const record = (request) => {
+      if (request.url().endsWith('/api/edit')) edits.push(request.postDataJSON());
+    };
+    page.on('request', record);
+    const started = await pick(kRefresh, 1);
+    await page.waitForFunction(async () => (await (await fetch('/api/progress')).json()).building);
+    for (const value of [1500, 1000, 60]) await typeValue(kBranches, value);
+    const stillBuilding = await page.evaluate(async () => (await (await fetch('/api/progress')).json()).building);
+    assert.ok(stillBuilding, 'the edits were typed while the large tree was built');
+    await page.waitForFunction((shown) => window.studio.treesShown >= shown + 2, started.treesShown);
+    const values = await settled();
+    page.off('request', record);
+
+    assert.deepEqual(edits, [{ id: kRefresh, value: 1 }, { id: kBranches, value: 60 }], 'one request, the last value');
+    assert.equal(values[kBranches], 60);
+    assert.equal(await input(kBranches).inputValue(), '60');
+    const shown = await studio();
+    assert.equal(shown.buildCount, before + 2, 'the large tree, then the last value');
+    assert.equal(shown.treesShown, started.treesShown + 2);
+
+    // The shown tree is that of 60 branches: building it again shows as many points.
+    await page.locator('#rebuild').click();
+    const rebuilt = await waitForTree(shown);
+    assert.equal(rebuilt.shownPointCount, shown.shownPointCount);
+    await page.locator('#reset').click();
+    await settled();
+  });
+});
+
 describe('presets', () => {
   test('a loaded preset shows its values on the panel and grows its tree', async () => {
     await waitForTree(await pick(kRefresh, 1));
@@ -254,13 +302,16 @@ describe('view', () => {
 
   test('time from an edit to the new frame (printed, not asserted)', async () => {
     await waitForTree(await pick(kRefresh, 1));
+    await waitForTree(await pick(kRenderType, 0));
+    await waitForTree(await pick(kTwigType, 0));
     for (const [label, edits] of [
       ['default settings (150 branches)', [[kBranches, 150]]],
       ['1,000 branches', [[kBranches, 1000]]],
-      ['1,000 branches, Polygonal', [[32792, 1]]],
+      ['1,000 branches, Polygonal', [[kRenderType, 1]]],
+      ['2,000 branches, Polygonal with twigs', [[kTwigType, 5], [kBranches, 2000]]],
     ]) {
       for (const [id, value] of edits) {
-        const before = id === 32792 ? await pick(id, value) : await typeValue(id, value);
+        const before = kChoices.includes(id) ? await pick(id, value) : await typeValue(id, value);
         const shown = await waitForTree(before);
         console.log(
           `edit to frame, ${label}: ${shown.lastEditToFrameMs.toFixed(1)} ms ` +

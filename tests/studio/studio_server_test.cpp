@@ -7,6 +7,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -242,8 +244,78 @@ TEST_F(StudioServerTest, ConcurrentEditsBuildOneAtATime) {
   for (std::thread& client : clients) client.join();
   for (int status : statuses) EXPECT_EQ(status, 200);
   const nlohmann::json after = state();
-  EXPECT_EQ(after["build"]["count"], builds + kClients);
+  // Edits that arrive during a build are built together: at least one
+  // build, at most one per edit.
+  EXPECT_GE(after["build"]["count"], builds + 1);
+  EXPECT_LE(after["build"]["count"], builds + kClients);
   EXPECT_TRUE(after["build"]["accepted"]);
+}
+
+TEST_F(StudioServerTest, EditsDuringABuildAreBuiltOnceWithTheLatestValue) {
+  // A large tree, so that the edits below arrive while it is built.
+  for (const char* edit : {R"({"field":"branches","value":2000})", R"({"field":"renderType","value":"Polygonal"})",
+                           R"({"field":"twigType","value":"random"})"}) {
+    ASSERT_EQ(post("/api/edit", edit)->status, 200) << edit;
+  }
+  const int builds = state()["build"]["count"];
+  std::atomic<bool> largeAnswered = false;
+  std::thread large([this, &largeAnswered] {
+    httplib::Client client("127.0.0.1", port_);
+    EXPECT_EQ(client.Post("/api/edit", R"({"field":"refreshMode","value":1})", kJson)->status, 200);
+    largeAnswered = true;
+  });
+  bool building = false;
+  while (!building && !largeAnswered) {
+    building = nlohmann::json::parse(client_->Get("/api/progress")->body)["building"].get<bool>();
+  }
+  if (!building) {
+    large.join();
+    FAIL() << "the large tree was built before the test saw it building";
+  }
+  std::vector<std::thread> editors;
+  std::vector<nlohmann::json> answers(3);
+  const int values[] = {1500, 1000, 50};
+  for (int k = 0; k < 3; ++k) {
+    editors.emplace_back([this, k, &values, &answers] {
+      httplib::Client client("127.0.0.1", port_);
+      const auto response =
+          client.Post("/api/edit", R"({"id":32770,"value":)" + std::to_string(values[k]) + "}", kJson);
+      answers[k] = response ? nlohmann::json::parse(response->body) : nlohmann::json();
+    });
+    // In the order given.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  large.join();
+  for (std::thread& editor : editors) editor.join();
+  for (const nlohmann::json& answer : answers) {
+    EXPECT_EQ(answer["build"]["count"], builds + 2) << "the large tree, then one build for the three edits";
+    EXPECT_EQ(answer["panel"]["values"]["32770"], 50);
+  }
+  // The tree shown is the one of the last value: building it again gives
+  // the same bytes.
+  const std::string coalesced = client_->Get("/api/tree")->body;
+  ASSERT_EQ(nlohmann::json::parse(post("/api/rebuild", "{}")->body)["build"]["count"], builds + 3);
+  EXPECT_TRUE(client_->Get("/api/tree")->body == coalesced);
+}
+
+TEST_F(StudioServerTest, ABatchOfEditsIsOneBuildAndIsRefusedAsAWhole) {
+  post("/api/edit", R"({"field":"refreshMode","value":1})");
+  const nlohmann::json before = state();
+  const int builds = before["build"]["count"];
+  auto response = post("/api/edit", R"({"edits":[{"id":32770,"value":40},{"id":32770,"value":41}]})");
+  ASSERT_EQ(response->status, 200) << response->body;
+  nlohmann::json answer = nlohmann::json::parse(response->body);
+  EXPECT_EQ(answer["build"]["count"], builds + 1);
+  EXPECT_EQ(answer["panel"]["values"]["32770"], 41);
+
+  for (const char* body : {R"({"edits":[{"id":32770,"value":42},{"id":32770,"value":"many"}]})", R"({"edits":[]})",
+                           R"({"edits":{"id":32770,"value":42}})", R"({"edits":[{"id":32770,"value":42}],"id":3})"}) {
+    response = post("/api/edit", body);
+    EXPECT_EQ(response->status, 400) << body;
+  }
+  answer = state();
+  EXPECT_EQ(answer["build"]["count"], builds + 1);
+  EXPECT_EQ(answer["panel"]["values"]["32770"], 41);
 }
 
 TEST_F(StudioServerTest, DownloadsTheTreeInEachFormat) {
