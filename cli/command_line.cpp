@@ -2,6 +2,9 @@
 
 #include <CLI/CLI.hpp>
 
+#include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <new>
 #include <string>
 
@@ -13,6 +16,7 @@
 #include "cli/parameter_table.h"
 #include "cli/preset_command.h"
 #include "grovecraft_version.h"
+#include "modeler/isolated_import.h"
 #include "modeler/modeler_error.h"
 #include "studio/server/studio_command.h"
 
@@ -70,9 +74,6 @@ int runCommandLine(int argc, const char* const* argv, const GCModuleDescriptor* 
       ->allow_extra_args(false);
   grow->add_option("--paths", options.pathsFile, "Write the grown paths as JSON");
   grow->add_option("--module", options.modulePath, "Load the tool from this module file instead");
-  std::string maxMemory;
-  grow->add_option("--max-memory", maxMemory,
-                   "Address space the command may use, e.g. 512M or 4G (default: half the physical memory)");
   grow->add_option("--preset", options.preset, "Load this stored preset before --params and --set");
   grow->add_option("--presets", options.presetsFolder, "The presets folder (default: the user's data folder)");
   grow->add_option("--thumbnail", options.thumbnail, "Write the build's preset picture: .png, or .json green pixels");
@@ -126,6 +127,18 @@ int runCommandLine(int argc, const char* const* argv, const GCModuleDescriptor* 
   studio->add_option("--presets", studioOptions.presetsFolder, "The presets folder (default: the user's data folder)");
   studio->add_option("--module", studioOptions.modulePath, "Load the tool from this module file instead");
 
+  // Every command that reads crowns and grows trees.
+  std::string maxMemory;
+  double importSeconds = 0;
+  for (CLI::App* growing : {grow, add, studio}) {
+    growing->add_option("--max-memory", maxMemory,
+                        "Memory the whole run may use, all workers together, e.g. 512M or 4G "
+                        "(default: half the physical memory)");
+    growing->add_option("--import-timeout", importSeconds,
+                        "Seconds a crown of a format other than .obj may take to import (default: 300)")
+        ->check(CLI::Range(0.001, 86400.0));
+  }
+
   panel->footer(std::string("Examples:\n"
                             "  grovecraft panel\n"
                             "  grovecraft panel --set renderType=Polygonal --press About\n"
@@ -150,8 +163,13 @@ int runCommandLine(int argc, const char* const* argv, const GCModuleDescriptor* 
     return status == 0 ? kExitOk : kExitBadInput;
   }
   removeTemporariesOnInterrupt();
+  if (importSeconds > 0) {
+    modeler::setImportTimeout(std::chrono::milliseconds(static_cast<std::int64_t>(std::ceil(importSeconds * 1000))));
+  }
+  std::uint64_t memoryBudget = 0;
   try {
-    limitAddressSpace(maxMemory.empty() ? defaultMemoryLimit() : parseMemorySize(maxMemory));
+    memoryBudget = maxMemory.empty() ? defaultMemoryLimit() : parseMemorySize(maxMemory);
+    limitAddressSpace(memoryBudget);
   } catch (const modeler::ModelerError& e) {
     err << "grovecraft: " << e.what() << '\n';
     return kExitBadInput;
@@ -163,7 +181,7 @@ int runCommandLine(int argc, const char* const* argv, const GCModuleDescriptor* 
     if (preset->parsed()) return runPreset(presetOptions, builtIn, out, err);
     if (studio->parsed()) return runStudio(studioOptions, builtIn, out, err);
     options.verbosity = quiet ? Verbosity::kQuiet : verbose ? Verbosity::kVerbose : Verbosity::kNormal;
-    if (seedsOption->count() > 0) return runBatch({options, seeds, jobs}, builtIn, err);
+    if (seedsOption->count() > 0) return runBatch({options, seeds, jobs, memoryBudget}, builtIn, err);
     if (namesTreeBySeed(options)) {
       err << "grovecraft: {seed} in a file name needs --seeds (as in --seeds 1-10)\n";
       return kExitBadInput;

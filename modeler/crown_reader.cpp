@@ -28,6 +28,8 @@ BackgroundLayer readCrown(const std::filesystem::path& path) {
   const auto status = std::filesystem::status(path, error);
   if (error || !std::filesystem::exists(status)) throw ModelerError(path.string() + ": no such file");
   if (std::filesystem::is_directory(status)) throw ModelerError(path.string() + ": is a folder, not a crown file");
+  // A FIFO or a device would block the reader, or never end.
+  if (!std::filesystem::is_regular_file(status)) throw ModelerError(path.string() + ": is not a regular file");
   return hasObjExtension(path) ? readObjCrown(path) : importIsolated(path, importWithAssimp);
 }
 
