@@ -30,7 +30,7 @@ struct Slot {
   const char* name;
   int position;
 };
-constexpr Slot kBranches{"branches", 1}, kSegments{"segments", 2}, kIterations{"iterations", 11},
+constexpr Slot kBranches{"branches", 1}, kIterations{"iterations", 11},
     kTipSpacingTest{"tipSpacingTest", 15}, kRenderType{"renderType", 22}, kRefreshMode{"refreshMode", 23},
     kOptimizationPasses{"optimizationPasses", 25}, kNumberOfRoots{"numberOfRoots", 29},
     kSortBranches{"sortBranches", 35}, kSubSegments{"subSegments", 36}, kTrunks{"trunks", 39},
@@ -97,7 +97,6 @@ TEST_F(PresetBuildGuardsTest, ValuesThePanelWouldNeverStoreEndCleanly) {
       {{{kRefreshMode, 7}}, false},
       {{{kTipSpacingTest, 5}}, false},
       {{{kTipSpacingTest, -1}, kPolygonal}, false},
-      {{{kSegments, kMost}, kPolygonal}, false},
       {{{kIterations, kMost}}, false},
       {{{kOptimizationPasses, kMost}, kSubD}, false},
       {{{kTwigSegments, kMost}, {kTwigType, 1}, kPolygonal}, false},
