@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <ostream>
 #include <string>
 
@@ -13,6 +14,7 @@ struct BatchOptions {
   GrowOptions tree;   // one tree's options; output, pathsFile and thumbnail may hold {seed}
   std::string seeds;  // the --seeds list (see parseSeedList)
   int jobs = 1;       // worker processes at once, at least 1
+  std::uint64_t memoryBudget = 0;  // bytes for all workers together; 0 sets no limit
 };
 
 // Grows one tree per seed, each with "Random seed" set through the panel
@@ -29,9 +31,15 @@ struct BatchOptions {
 // drawProgress, not quiet) a count of finished trees is drawn; a summary
 // line follows unless quiet.
 //
+// The workers share the memory budget: each may use memoryBudget divided by
+// the number that run at once. A worker dies with the batch (SIGTERM, which
+// removes its unfinished files). SIGINT, SIGTERM or SIGHUP stops the batch:
+// no further worker starts, the running ones get the same signal, and once
+// they have ended the batch tells which seeds were written.
+//
 // Returns kExitOk when every tree was written, kExitBadInput for bad options
 // or input (or when every tree failed on bad input), else kExitBuildFailed
-// when any tree failed.
+// when any tree failed; 128 + the signal's number after a stop.
 int runBatch(const BatchOptions& options, const GCModuleDescriptor* builtIn, std::ostream& err);
 
 // Whether a file name of the tree (output, pathsFile, thumbnail) holds {seed},

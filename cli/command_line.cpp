@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cstdint>
 #include <new>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "cli/panel_command.h"
 #include "cli/parameter_table.h"
 #include "cli/preset_command.h"
+#include "cli/run_limits.h"
 #include "cli/studio_command_line.h"
 #include "cli/studio_program.h"
 #include "grovecraft_version.h"
@@ -71,9 +73,6 @@ int runCommandLine(int argc, const char* const* argv, const GCModuleDescriptor* 
       ->allow_extra_args(false);
   grow->add_option("--paths", options.pathsFile, "Write the grown paths as JSON");
   grow->add_option("--module", options.modulePath, "Load the tool from this module file instead");
-  std::string maxMemory;
-  grow->add_option("--max-memory", maxMemory,
-                   "Address space the command may use, e.g. 512M or 4G (default: half the physical memory)");
   std::string maxCrownSize;
   grow->add_option("--max-crown-size", maxCrownSize, "Largest crown file read, e.g. 64M or 2G (default: 1G)");
   grow->add_option("--preset", options.preset, "Load this stored preset before --params and --set");
@@ -121,8 +120,13 @@ int runCommandLine(int argc, const char* const* argv, const GCModuleDescriptor* 
     action->parse_complete_callback([&presetOptions, action] { presetOptions.action = action->get_name(); });
   }
 
+  // Every command that reads crowns and grows trees; the studio's program
+  // reads and applies its own.
+  RunLimits limits;
+  for (CLI::App* growing : {grow, add}) addRunLimitOptions(*growing, limits);
   StudioOptions studioOptions;
-  CLI::App* studio = addStudioCommand(app, studioOptions, kExitStatuses);
+  RunLimits studioLimits;
+  CLI::App* studio = addStudioCommand(app, studioOptions, studioLimits, kExitStatuses);
 
   panel->footer(std::string("Examples:\n"
                             "  grovecraft panel\n"
@@ -143,9 +147,11 @@ int runCommandLine(int argc, const char* const* argv, const GCModuleDescriptor* 
     const int status = app.exit(e, out, err);
     return status == 0 ? kExitOk : kExitBadInput;
   }
+  if (studio->parsed()) return runStudioProgram(argc, argv, err);
   removeTemporariesOnInterrupt();
+  std::uint64_t memoryBudget = 0;
   try {
-    limitAddressSpace(maxMemory.empty() ? defaultMemoryLimit() : parseMemorySize(maxMemory));
+    memoryBudget = applyRunLimits(limits);
   } catch (const modeler::ModelerError& e) {
     err << "grovecraft: " << e.what() << '\n';
     return kExitBadInput;
@@ -153,7 +159,7 @@ int runCommandLine(int argc, const char* const* argv, const GCModuleDescriptor* 
   try {
     if (!maxCrownSize.empty()) options.maxCrownSize = parseMemorySize(maxCrownSize);
   } catch (const modeler::ModelerError& e) {
-    err << "grovecraft: --max-crown-size: " << e.what() << '\n';
+    err << "grovecraft: --max-crown-size " << e.what() << '\n';
     return kExitBadInput;
   }
   // The module turns a failed allocation of a growth into its own error; this
@@ -161,9 +167,8 @@ int runCommandLine(int argc, const char* const* argv, const GCModuleDescriptor* 
   try {
     if (panel->parsed()) return runPanel(panelOptions, builtIn, out, err);
     if (preset->parsed()) return runPreset(presetOptions, builtIn, out, err);
-    if (studio->parsed()) return runStudioProgram(argc, argv, err);
     options.verbosity = quiet ? Verbosity::kQuiet : verbose ? Verbosity::kVerbose : Verbosity::kNormal;
-    if (seedsOption->count() > 0) return runBatch({options, seeds, jobs}, builtIn, err);
+    if (seedsOption->count() > 0) return runBatch({options, seeds, jobs, memoryBudget}, builtIn, err);
     if (namesTreeBySeed(options)) {
       err << "grovecraft: {seed} in a file name needs --seeds (as in --seeds 1-10)\n";
       return kExitBadInput;

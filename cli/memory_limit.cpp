@@ -33,13 +33,13 @@ std::uint64_t parseMemorySize(std::string_view text) {
   const std::string quoted = "'" + std::string(text) + "'";
   std::uint64_t count = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
-  if (error == std::errc::result_out_of_range) throw modeler::ModelerError("--max-memory " + quoted + " is too large");
-  if (error != std::errc()) throw modeler::ModelerError("--max-memory " + quoted + " is not a size (try 512M or 4G)");
+  if (error == std::errc::result_out_of_range) throw modeler::ModelerError(quoted + " is too large");
+  if (error != std::errc()) throw modeler::ModelerError(quoted + " is not a size (try 512M or 4G)");
   const int shift = unitShift(text.substr(static_cast<std::size_t>(end - text.data())));
-  if (shift < 0) throw modeler::ModelerError("--max-memory " + quoted + " has an unknown unit (use K, M, G or T)");
-  if (count == 0) throw modeler::ModelerError("--max-memory " + quoted + " leaves no memory to work in");
+  if (shift < 0) throw modeler::ModelerError(quoted + " has an unknown unit (use K, M, G or T)");
+  if (count == 0) throw modeler::ModelerError(quoted + " leaves no memory to work in");
   if (count > (std::numeric_limits<std::uint64_t>::max() >> shift)) {
-    throw modeler::ModelerError("--max-memory " + quoted + " is too large");
+    throw modeler::ModelerError(quoted + " is too large");
   }
   return count << shift;
 }

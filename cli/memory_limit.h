@@ -5,9 +5,10 @@
 
 namespace gc::cli {
 
-// The size of a --max-memory value: a whole number of bytes, or of K, M, G or
+// The size a --max-memory or --max-crown-size value gives: a whole number of bytes, or of K, M, G or
 // T (powers of 1024, either letter case, "B" or "iB" may follow: 512M, 4G,
-// 64MiB). Throws modeler::ModelerError saying what is wrong with the text.
+// 64MiB). Throws modeler::ModelerError saying what is wrong with the text,
+// which the caller puts after the option's name.
 std::uint64_t parseMemorySize(std::string_view text);
 
 // The command's default limit: half of the machine's physical memory.

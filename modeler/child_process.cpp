@@ -1,7 +1,9 @@
 #include "modeler/child_process.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,7 +27,8 @@ void FileDescriptor::reset() {
   fd_ = -1;
 }
 
-ChildProcess ChildProcess::start(const std::function<int(int fd)>& body) {
+ChildProcess ChildProcess::start(const std::function<int(int fd)>& body, int deathSignal) {
+  const pid_t parent = ::getpid();
   int ends[2];
   if (::pipe2(ends, O_CLOEXEC) != 0) throw ModelerError(std::strerror(errno));
   FileDescriptor readEnd(ends[0]);
@@ -33,6 +36,7 @@ ChildProcess ChildProcess::start(const std::function<int(int fd)>& body) {
   const pid_t pid = ::fork();
   if (pid < 0) throw ModelerError(std::strerror(errno));
   if (pid == 0) {
+    if (::prctl(PR_SET_PDEATHSIG, deathSignal) != 0 || ::getppid() != parent) ::_exit(kChildFailedStatus);
     readEnd.reset();
     int status = kChildFailedStatus;
     try {
@@ -58,8 +62,25 @@ ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
 
 ChildProcess::~ChildProcess() { killAndReap(); }
 
-void ChildProcess::kill() const {
-  if (pid_ > 0) ::kill(pid_, SIGKILL);
+void ChildProcess::kill(int signal) const {
+  if (pid_ > 0) ::kill(pid_, signal);
+}
+
+bool ChildProcess::waitForOutput(std::chrono::steady_clock::time_point deadline) const {
+  sigset_t mask;
+  ::pthread_sigmask(SIG_SETMASK, nullptr, &mask);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigdelset(&mask, signal);
+  for (;;) {
+    const auto left = deadline - std::chrono::steady_clock::now();
+    if (left <= std::chrono::steady_clock::duration::zero()) return false;
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(left);
+    const timespec timeout{static_cast<time_t>(seconds.count()),
+                           static_cast<long>(std::chrono::duration_cast<std::chrono::nanoseconds>(left - seconds).count())};
+    pollfd fd{output_.get(), POLLIN, 0};
+    const int ready = ::ppoll(&fd, 1, &timeout, &mask);
+    if (ready > 0) return true;
+    if (ready < 0 && errno != EINTR) return true;  // the read that follows reports it
+  }
 }
 
 ChildExit ChildProcess::wait() {

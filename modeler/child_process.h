@@ -1,7 +1,9 @@
 #pragma once
 
+#include <signal.h>
 #include <sys/types.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -48,9 +50,12 @@ class ChildProcess {
   // Forks a child that runs body with the write end of a new pipe, then
   // leaves with _exit(body's result), or kChildFailedStatus when body
   // throws; the child never returns here. Both ends are close-on-exec.
+  // The child gets deathSignal when the thread that started it ends (the
+  // parent-death signal), and leaves at once should that have happened
+  // before it could ask for it, so that no child outlives its parent.
   // Throws ModelerError holding the system's reason (strerror) when no pipe
   // or no child could be made.
-  static ChildProcess start(const std::function<int(int fd)>& body);
+  static ChildProcess start(const std::function<int(int fd)>& body, int deathSignal = SIGKILL);
 
   ChildProcess(ChildProcess&& other) noexcept;
   ChildProcess& operator=(ChildProcess&& other) noexcept;
@@ -63,8 +68,14 @@ class ChildProcess {
   int output() const { return output_.get(); }
   void closeOutput() { output_.reset(); }
 
-  // Sends SIGKILL; wait() still reaps the child.
-  void kill() const;
+  // Waits until output() can be read (data or end of file) or the deadline
+  // passes; false at the deadline. SIGINT, SIGTERM and SIGHUP are let
+  // through during the wait even where the calling thread blocks them, so
+  // that a process waiting for a stuck child still ends on them.
+  bool waitForOutput(std::chrono::steady_clock::time_point deadline) const;
+
+  // Sends the signal (SIGKILL unless told); wait() still reaps the child.
+  void kill(int signal = SIGKILL) const;
   // Waits for the child to end (through EINTR) and reaps it.
   ChildExit wait();
 

@@ -30,12 +30,12 @@ BackgroundLayer readCrown(const std::filesystem::path& path, std::uintmax_t maxS
   const auto status = std::filesystem::status(path, error);
   if (error || !std::filesystem::exists(status)) throw ModelerError(name + ": no such file");
   if (std::filesystem::is_directory(status)) throw ModelerError(name + ": is a folder, not a crown file");
+  // A FIFO or a device would block the reader, or never end.
+  if (!std::filesystem::is_regular_file(status)) throw ModelerError(name + ": is not a regular file");
   if (hasObjExtension(path)) return readObjCrown(path, maxSize);
-  if (std::filesystem::is_regular_file(status)) {
-    if (const std::uintmax_t size = std::filesystem::file_size(path, error); !error && size > maxSize) {
-      throw ModelerError(name + ": larger than the crown size limit of " + std::to_string(maxSize) +
-                         " bytes (give --max-crown-size)");
-    }
+  if (const std::uintmax_t size = std::filesystem::file_size(path, error); !error && size > maxSize) {
+    throw ModelerError(name + ": larger than the crown size limit of " + std::to_string(maxSize) +
+                       " bytes (give --max-crown-size)");
   }
   return importIsolated(path, importWithAssimpLibrary);
 }

@@ -4,8 +4,10 @@
 #include <sys/resource.h>
 
 #include <cstring>
+#include <atomic>
 #include <exception>
 #include <new>
+#include <sstream>
 #include <string>
 
 #include "modeler/child_process.h"
@@ -15,6 +17,8 @@
 namespace gc::modeler {
 
 namespace {
+
+std::atomic<std::chrono::milliseconds::rep> processImportTimeout{kDefaultImportTimeout.count()};
 
 // The child must not run the parent's interrupt cleanup (the temporaries are
 // the parent's) and leaves no core file when the importer crashes.
@@ -51,17 +55,36 @@ ChildProcess startImporter(const std::filesystem::path& path, CrownImport import
   }
 }
 
+std::string secondsText(std::chrono::milliseconds time) {
+  std::ostringstream text;
+  text << static_cast<double>(time.count()) / 1000.0 << " s";
+  return text.str();
+}
+
 }  // namespace
 
-BackgroundLayer importIsolated(const std::filesystem::path& path, CrownImport import) {
+std::chrono::milliseconds importTimeout() { return std::chrono::milliseconds(processImportTimeout.load()); }
+
+void setImportTimeout(std::chrono::milliseconds timeout) { processImportTimeout.store(timeout.count()); }
+
+BackgroundLayer importIsolated(const std::filesystem::path& path, CrownImport import,
+                               std::chrono::milliseconds timeout) {
   const std::string name = path.string();
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
   ChildProcess child = startImporter(path, import);
   std::string bytes;
   bool withinLimit = true;
-  while (withinLimit && readAvailable(child.output(), bytes)) withinLimit = bytes.size() <= kMaxImportResultBytes;
+  bool inTime = true;
+  while (withinLimit && (inTime = child.waitForOutput(deadline)) && readAvailable(child.output(), bytes)) {
+    withinLimit = bytes.size() <= kMaxImportResultBytes;
+  }
   child.closeOutput();
-  if (!withinLimit) child.kill();
+  if (!withinLimit || !inTime) child.kill();
   const ChildExit exit = child.wait();
+  if (!inTime) {
+    throw ModelerError(name + ": could not be read: the importer did not finish within " + secondsText(timeout) +
+                       " (see --import-timeout)");
+  }
   if (!withinLimit) {
     throw ModelerError(name + ": could not be read: the importer's result is larger than " +
                        std::to_string(kMaxImportResultBytes >> 20) + " MiB");

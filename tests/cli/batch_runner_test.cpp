@@ -6,10 +6,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "cli/command_process.h"
 #include "cli/command_run.h"
 
 namespace gc::cli {
@@ -149,6 +155,62 @@ TEST_F(BatchRunnerTest, BadBatchesAreRefusedBeforeAnyTree) {
     EXPECT_THAT(r.err, ::testing::Not(HasSubstr("seed 1:")));  // no worker ran
     EXPECT_TRUE(files().empty());
   }
+}
+
+#endif
+
+#ifdef GC_COMMAND_PATH
+
+// Batches of the command itself, stopped by signals.
+class StoppedBatchTest : public testing::CommandTest {
+ protected:
+  // Waits (up to a minute) for the file to appear.
+  bool appears(const std::string& name) const {
+    for (int i = 0; i < 600 && !fs::exists(at(name)); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return fs::exists(at(name));
+  }
+};
+
+// Stopped while the tree of seed 2 grows: the tree of seed 1 stays, nothing
+// of the others is left, and the batch tells so and ends with the signal's
+// status.
+TEST_F(StoppedBatchTest, AStoppedBatchTellsWhichSeedsWereWritten) {
+  const struct {
+    int signal;
+    const char* name;
+  } signals[] = {{SIGINT, "SIGINT"}, {SIGTERM, "SIGTERM"}};
+  for (const auto& s : signals) {
+    SCOPED_TRACE(s.name);
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    testing::CommandProcess batch(GC_COMMAND_PATH, {"grow", GC_SOURCE_DIR "/samples/round.obj", "--set",
+                                                    "branches=20000", "--seeds", "1-3", "--jobs", "1", "-o",
+                                                    at("t-{seed}.json")});
+    ASSERT_TRUE(batch.started());
+    ASSERT_TRUE(appears("t-1.json"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // into the tree of seed 2
+    batch.signal(s.signal);
+    const int status = batch.wait();
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 128 + s.signal);
+    EXPECT_EQ(batch.error(), std::string("grovecraft: seed 2: stopped\n") + "grovecraft: stopped by " + s.name +
+                                 ": 1 of 3 trees written (seed 1)\n");
+    EXPECT_THAT(files(), ElementsAre("t-1.json"));
+  }
+}
+
+// The batch killed outright: its workers go with it, before they write
+// anything (the command's standard error, which they share, reaches its end
+// only once every one of them has ended).
+TEST_F(StoppedBatchTest, WorkersDieWithTheirBatch) {
+  testing::CommandProcess batch(GC_COMMAND_PATH, {"grow", GC_SOURCE_DIR "/samples/round.obj", "--set",
+                                                  "branches=100000", "--seeds", "1-2", "--jobs", "2", "-o",
+                                                  at("t-{seed}.json")});
+  ASSERT_TRUE(batch.started());
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  batch.signal(SIGKILL);
+  batch.wait();
+  EXPECT_TRUE(files().empty());
 }
 
 #endif

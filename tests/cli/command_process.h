@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -49,10 +50,14 @@ class CommandProcess {
   int wait() {
     char buffer[4096];
     for (ssize_t n; (n = ::read(errFd_, buffer, sizeof buffer)) > 0;) error_.append(buffer, static_cast<std::size_t>(n));
-    ::waitpid(pid_, &status_, 0);
+    ::wait4(pid_, &status_, 0, &usage_);
     waited_ = true;
     return status_;
   }
+
+  // After wait(): the largest resident size, in KiB, of the program or of
+  // any process it started and waited for.
+  long peakResidentKilobytes() const { return usage_.ru_maxrss; }
 
   const std::string& error() const { return error_; }
 
@@ -61,6 +66,7 @@ class CommandProcess {
   int errFd_ = -1;
   int status_ = 0;
   bool waited_ = false;
+  rusage usage_{};
   std::string error_;
 };
 

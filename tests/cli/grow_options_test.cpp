@@ -52,7 +52,7 @@ TEST_F(GrowOptionsTest, UnknownFormatsAreRefusedBeforeAnyBuild) {
       {{"-o", at("tree.glb"), "-q", "-v"}, "--quiet excludes --verbose"},
       {{"-o", at("tree.glb"), "--max-crown-size", "16"},
        "crown.obj: larger than the crown size limit of 16 bytes (give --max-crown-size)\n"},
-      {{"-o", at("tree.glb"), "--max-crown-size", "lots"}, "grovecraft: --max-crown-size: "},
+      {{"-o", at("tree.glb"), "--max-crown-size", "lots"}, "grovecraft: --max-crown-size 'lots' is not a size"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);

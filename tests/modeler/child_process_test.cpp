@@ -3,7 +3,11 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
 
 #include <cerrno>
 #include <stdexcept>
@@ -97,6 +101,57 @@ TEST(ChildProcessTest, AChildLeftBehindIsKilledAndReaped) {
   // Reaped: the id names no process (not even a zombie) any more.
   EXPECT_EQ(::kill(pid, 0), -1);
   EXPECT_EQ(errno, ESRCH);
+}
+
+// How a child started by a process that then dies ends: a reaper process
+// adopts it (a subreaper) and exits with the signal that ended the child, 0
+// when none did, or dies of its alarm when the child lives on.
+int signalEndingAnOrphan(int deathSignal) {
+  const pid_t reaper = ::fork();
+  if (reaper == 0) {
+    ::alarm(20);
+    ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+    const pid_t parent = ::fork();
+    if (parent == 0) {
+      ChildProcess child = ChildProcess::start(
+          [](int fd) {
+            writeAll(fd, "ready");
+            for (;;) ::pause();
+            return 0;
+          },
+          deathSignal);
+      std::string bytes;
+      while (bytes.size() < 5 && readAvailable(child.output(), bytes)) {
+      }
+      ::_exit(0);  // without the destructor, which would kill the child
+    }
+    int endedBySignal = 0;
+    for (int status = 0; ::waitpid(-1, &status, 0) > 0;) {
+      if (WIFSIGNALED(status)) endedBySignal = WTERMSIG(status);
+    }
+    ::_exit(endedBySignal);
+  }
+  int status = 0;
+  ::waitpid(reaper, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+}
+
+TEST(ChildProcessTest, AChildDiesWithItsParentOfTheSignalAskedFor) {
+  for (const int signal : {SIGKILL, SIGTERM}) EXPECT_EQ(signalEndingAnOrphan(signal), signal) << signal;
+}
+
+TEST(ChildProcessTest, WaitingForOutputEndsAtTheDeadlineOrWithTheOutput) {
+  ChildProcess silent = ChildProcess::start([](int) {
+    ::pause();
+    return 0;
+  });
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(silent.waitForOutput(start + std::chrono::milliseconds(100)));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+
+  ChildProcess talking = ChildProcess::start([](int fd) { return writeAll(fd, "x") ? 0 : 1; });
+  EXPECT_TRUE(talking.waitForOutput(std::chrono::steady_clock::now() + std::chrono::seconds(20)));
+  EXPECT_EQ(readToEnd(talking), "x");
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <bit>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -171,6 +173,33 @@ TEST_F(IsolatedImportTest, ChildFailuresBecomeErrorsNamingTheFile) {
     SCOPED_TRACE(c.name);
     EXPECT_THAT([&] { importIsolated("crown.lwo", c.import); },
                 ::testing::ThrowsMessage<ModelerError>(HasSubstr(c.message)));
+  }
+}
+
+// An importer caught in a loop: killed at its time limit, an error naming the
+// file and the limit, whether it is busy or asleep.
+TEST_F(IsolatedImportTest, AnImportPastItsTimeLimitIsKilledAndNamed) {
+  const struct {
+    const char* name;
+    CrownImport import;
+  } cases[] = {
+      {"asleep",
+       [](const fs::path&) -> BackgroundLayer {
+         for (;;) ::pause();
+       }},
+      {"busy",
+       [](const fs::path&) -> BackgroundLayer {
+         std::atomic<std::uint64_t> turns{0};
+         for (;;) turns.fetch_add(1, std::memory_order_relaxed);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_THAT([&] { importIsolated("h.ply", c.import, std::chrono::milliseconds(200)); },
+                ::testing::ThrowsMessage<ModelerError>(
+                    HasSubstr("h.ply: could not be read: the importer did not finish within 0.2 s")));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
   }
 }
 
