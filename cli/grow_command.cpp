@@ -55,10 +55,12 @@ std::vector<ParameterEdit> parameterEdits(const GrowOptions& options, std::vecto
   return edits;
 }
 
-void writeTree(OutputFormat format, modeler::OutputBuffer& out, const modeler::ForegroundLayer& layer) {
+// materialLibrary: the file name an .obj's `mtllib` names, or empty for none.
+void writeTree(OutputFormat format, modeler::OutputBuffer& out, const modeler::ForegroundLayer& layer,
+               const std::string& materialLibrary) {
   switch (format) {
     case OutputFormat::kObj:
-      return modeler::writeObj(out, layer);
+      return modeler::writeObj(out, layer, materialLibrary);
     case OutputFormat::kLwo2:
       return modeler::writeLwo2(out, layer);
     case OutputFormat::kGlb:
@@ -100,6 +102,7 @@ modeler::BuildOutcome buildOnce(modeler::ToolSession& session, const std::vector
 void writeOutputs(const GrowOptions& options, OutputFormat format, modeler::Host& host,
                   const std::optional<modeler::Image>& thumbnail) {
   std::optional<modeler::AtomicFile> tree;
+  std::optional<modeler::AtomicFile> materials;
   std::optional<modeler::AtomicFile> paths;
   std::optional<modeler::AtomicFile> picture;
   if (!options.pathsFile.empty() && !host.growthReport().last()) {
@@ -114,14 +117,23 @@ void writeOutputs(const GrowOptions& options, OutputFormat format, modeler::Host
     modeler::OutputBuffer out(*tree, [&](std::size_t written) {
       progress.stage("writing " + options.output + ": " + std::to_string(written >> 20) + " MiB");
     });
+    // An .obj's materials go beside it, in a file of their own.
+    const std::filesystem::path materialLibrary =
+        format == OutputFormat::kObj ? modeler::objMaterialPath(options.output) : std::filesystem::path();
     try {
-      writeTree(format, out, host.foreground());
+      writeTree(format, out, host.foreground(), materialLibrary.filename().string());
     } catch (const modeler::FileError&) {
       throw;
     } catch (const ModelerError& e) {
       throw CommandError(kExitBuildFailed, options.output + ": " + e.what());
     }
     out.flush();
+    if (!materialLibrary.empty()) {
+      materials.emplace(materialLibrary);
+      modeler::OutputBuffer library(*materials);
+      modeler::writeObjMaterials(library, host.foreground());
+      library.flush();
+    }
   }
   if (!options.pathsFile.empty()) {
     createFolderOf(options.pathsFile);
@@ -136,6 +148,7 @@ void writeOutputs(const GrowOptions& options, OutputFormat format, modeler::Host
   host.monitors().clear();
   // Every file is complete before the first appears.
   if (tree) tree->commit();
+  if (materials) materials->commit();
   if (paths) paths->commit();
   if (picture) picture->commit();
 }

@@ -15,6 +15,7 @@
 
 #include "modeler/atomic_file.h"
 #include "modeler/modeler_error.h"
+#include "modeler/surface_colours.h"
 
 #include <tiny_gltf.h>
 
@@ -188,12 +189,10 @@ std::vector<Primitive> primitives(const ForegroundLayer& layer) {
   return list;
 }
 
-// The native object's surface colours (bark, green, light grey), in the
-// linear values glTF takes.
+// The surface's colour (surface_colours.h), in the linear values glTF takes.
 std::vector<double> baseColour(const std::optional<std::string>& surface) {
-  if (surface == "GC_trunk" || surface == "GC_root") return {0.171, 0.073, 0.027, 1.0};
-  if (surface == "GC_twig") return {0.1, 0.214, 0.033, 1.0};
-  return {0.57, 0.57, 0.57, 1.0};
+  const std::array<double, 3> colour = linearSurfaceColour(surface.value_or(""));
+  return {colour[0], colour[1], colour[2], 1.0};
 }
 
 // Builds the model's views, accessors, materials and mesh. The buffer's bytes

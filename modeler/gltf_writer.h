@@ -26,9 +26,10 @@ namespace gc::modeler {
 // cancel), and, when the layer has a "GC_branch" map, TEXCOORD_0 = (u, 1 − v)
 // (glTF counts v from the top of the image).
 //
-// One material per surface, named after it: bark brown for "GC_trunk" and
-// "GC_root", green for "GC_twig", grey for any other surface and for
-// polygons without one (material "Default").
+// One material per surface, named after it, coloured as surface_colours.h
+// has it (bark brown for "GC_trunk", darker brown for "GC_root", green for
+// "GC_twig", grey for any other surface and for polygons without one,
+// material "Default").
 //
 // Throws ModelerError when a polygon names a point the layer lacks or the
 // file would exceed the format's 4 GiB.

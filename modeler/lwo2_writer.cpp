@@ -11,6 +11,7 @@
 
 #include "modeler/atomic_file.h"
 #include "modeler/modeler_error.h"
+#include "modeler/surface_colours.h"
 
 namespace gc::modeler {
 
@@ -151,11 +152,22 @@ void checkIndex(std::size_t index, std::size_t count, const char* what) {
   }
 }
 
+// The format's frame is left-handed, the layer's right-handed (as OBJ and
+// glTF are): z is mirrored on the way out, so that readers which honour the
+// format show the object where the other formats put it.
+// (0 − z rather than −z: a zero stays +0.)
+float fileZ(double z) { return 0.0f - static_cast<float>(z); }
+
+// Maps whose values are directions or positions in the object's frame: their
+// z is mirrored with the points'.
+bool holdsVectors(const VertexMap& map) { return map.type == GC_VMAP_GCVT && map.dimension == 3; }
+
 // The values of an entry as the map's dimension asks: extra values dropped,
-// missing ones 0.
-void writeValues(ByteWriter& out, std::span<const float> values, int dimension) {
-  for (int k = 0; k < dimension; ++k) {
-    out.f4(static_cast<std::size_t>(k) < values.size() ? values[static_cast<std::size_t>(k)] : 0.0f);
+// missing ones 0; a vector's z mirrored.
+void writeValues(ByteWriter& out, const VertexMap& map, std::span<const float> values) {
+  for (int k = 0; k < map.dimension; ++k) {
+    const float value = static_cast<std::size_t>(k) < values.size() ? values[static_cast<std::size_t>(k)] : 0.0f;
+    out.f4(k == 2 && holdsVectors(map) ? fileZ(value) : value);
   }
 }
 
@@ -174,9 +186,9 @@ void writePoints(ByteWriter& out, const ForegroundLayer& layer) {
   std::size_t at = out.begin(code("PNTS"));
   const auto& points = layer.points();
   for (std::size_t i = 0; i < points.size(); ++i) {
-    std::array<float, 3> p;
+    const std::array<float, 3> p{static_cast<float>(points[i][0]), static_cast<float>(points[i][1]),
+                                 fileZ(points[i][2])};
     for (std::size_t k = 0; k < 3; ++k) {
-      p[k] = static_cast<float>(points[i][k]);
       low[k] = i == 0 ? p[k] : std::min(low[k], p[k]);
       high[k] = i == 0 ? p[k] : std::max(high[k], p[k]);
     }
@@ -198,7 +210,7 @@ void writePointMaps(ByteWriter& out, const ForegroundLayer& layer) {
     map.forEachPoint([&](std::size_t point, std::span<const float> values) {
       checkIndex(point, layer.points().size(), "point");
       out.vx(static_cast<std::uint32_t>(point));
-      writeValues(out, values, map.dimension);
+      writeValues(out, map, values);
     });
     out.end(at);
   }
@@ -217,7 +229,13 @@ void writePolygonRun(ByteWriter& out, const ForegroundLayer& layer, const TagTab
                          " points; LWO2 stores at most 1023");
     }
     out.u2(static_cast<std::uint16_t>(points.size()));
-    for (std::uint32_t point : points) {
+    // Mirroring turns the faces inside out: the points of a face go in the
+    // opposite order, which is again clockwise seen from the front, as the
+    // format has it (and what a reader that reverses them back, as assimp
+    // does, sees as the layer's polygon). Links and single points keep their
+    // order.
+    for (std::size_t k = 0; k < points.size(); ++k) {
+      const std::uint32_t point = points.size() < 3 ? points[k] : points[points.size() - 1 - k];
       checkIndex(point, layer.points().size(), "point");
       out.vx(point);
     }
@@ -262,22 +280,13 @@ void writePolygonRun(ByteWriter& out, const ForegroundLayer& layer, const TagTab
       checkIndex(entry->point, layer.points().size(), "point");
       out.vx(entry->point);
       out.vx(entry->polygon - static_cast<std::uint32_t>(first));
-      writeValues(out, map.values(*entry), map.dimension);
+      writeValues(out, map, map.values(*entry));
     }
     out.end(at);
   }
 }
 
-// The base colour of a surface: bark for trunks and roots, green for twigs,
-// light grey for any other. Distinct colours also keep readers that merge
-// equal materials from merging the surfaces.
-std::array<float, 3> surfaceColour(const std::string& name) {
-  if (name == "GC_trunk" || name == "GC_root") return {0.45f, 0.3f, 0.18f};
-  if (name == "GC_twig") return {0.35f, 0.5f, 0.2f};
-  return {0.78f, 0.78f, 0.78f};
-}
-
-// A plain surface: its name, no source, its base colour.
+// A plain surface: its name, no source, its base colour (surface_colours.h).
 void writeSurface(ByteWriter& out, const std::string& name) {
   const std::size_t at = out.begin(code("SURF"));
   out.s0(name);

@@ -17,10 +17,19 @@ namespace gc::modeler {
 // skeleton links are FACE polygons of two points), each followed by its
 // PTAG SURF, one PTAG per further tag type (COLR, ...) and one VMAD per map
 // with per-polygon values inside the run, polygon indices counted within the
-// run; last a minimal SURF chunk per surface name. Polygons without a surface
-// go on "Default". Everything big-endian; strings null-terminated and padded
-// to even length; indices in the variable-length form (2 bytes below 0xFF00,
-// else 4 bytes with 0xFF in the top byte).
+// run; last a minimal SURF chunk per surface name, with its colour
+// (surface_colours.h). Polygons without a surface go on "Default".
+// Everything big-endian; strings null-terminated and padded to even length;
+// indices in the variable-length form (2 bytes below 0xFF00, else 4 bytes
+// with 0xFF in the top byte).
+//
+// The format's frame is left-handed (+y up), the layer's right-handed like
+// OBJ's and glTF's: z is mirrored (points, BBOX, and the z of "GCVT" vector
+// maps), and the points of every polygon of three or more are listed in the
+// opposite order, so that faces still face out (clockwise seen from the
+// front). Readers that honour the format show the
+// object where the .obj and .glb are; assimp reads back the layer's own
+// coordinates and winding.
 //
 // Throws ModelerError when the layer cannot be stored: more than 0xFFFFFF
 // points or polygons, a polygon of more than 1023 points, or an index that

@@ -122,8 +122,11 @@ TEST_F(GrowCommandTest, GrowsATreeFromOneTriangleThroughThePlugIn) {
 TEST_F(GrowCommandTest, LaterEditsWinAndGiveTheSameTreeAsOneEdit) {
   const fs::path crown = write("crown.obj", kTriangle);
   const fs::path params = write("params.json", R"({"branches": 40, "randomSeed": 5, "renderType": "Skeleton"})");
-  const fs::path a = folder_ / "a.obj";
-  const fs::path b = folder_ / "b.obj";
+  // One name in two folders: an .obj names its material library.
+  fs::create_directories(folder_ / "a");
+  fs::create_directories(folder_ / "b");
+  const fs::path a = folder_ / "a" / "tree.obj";
+  const fs::path b = folder_ / "b" / "tree.obj";
   ASSERT_EQ(run({"grow", crown.string(), "--params", params.string(), "--set", "branches=9", "--set", "randomSeed=3",
                  "-o", a.string(), "--module", GC_PLUGIN_PATH})
                 .status,

@@ -83,14 +83,16 @@ TEST_F(GrowWithPlugInTest, TheFormatFollowsTheExtensionUnlessForced) {
     std::vector<std::string> arguments;
     const char* name;
     const char* start;
+    const char* materials;  // the material library written beside it, if any
   } cases[] = {
-      {{}, "tree.glb", "glTF"},
-      {{}, "TREE.GLB", "glTF"},
-      {{}, "tree.obj", "# Grovecraft"},
-      {{}, "tree.lwo", "FORM"},
-      {{}, "tree.json", "{\"points\""},
-      {{"--format", "glb"}, "tree.json", "glTF"},
-      {{"--format", "OBJ"}, "tree.bin", "# Grovecraft"},
+      {{}, "tree.glb", "glTF", nullptr},
+      {{}, "TREE.GLB", "glTF", nullptr},
+      {{}, "tree.obj", "# Grovecraft", "tree.mtl"},
+      {{}, "tree.lwo", "FORM", nullptr},
+      {{}, "tree.json", "{\"points\"", nullptr},
+      {{"--format", "glb"}, "tree.json", "glTF", nullptr},
+      {{"--format", "OBJ"}, "tree.bin", "# Grovecraft", "tree.mtl"},
+      {{"--format", "obj"}, "tree.mtl", "# Grovecraft", "tree.mtl.mtl"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.name) + (c.arguments.empty() ? "" : " " + c.arguments[1]));
@@ -101,6 +103,10 @@ TEST_F(GrowWithPlugInTest, TheFormatFollowsTheExtensionUnlessForced) {
     ASSERT_EQ(r.status, kExitOk) << r.err;
     EXPECT_EQ(readFile(at(c.name)).rfind(c.start, 0), 0u);
     fs::remove(at(c.name));
+    if (c.materials) {
+      EXPECT_THAT(readFile(at(c.materials)), HasSubstr("\nnewmtl "));
+      fs::remove(at(c.materials));
+    }
     EXPECT_EQ(files().size(), 0u);  // no temporary left beside it
   }
 }

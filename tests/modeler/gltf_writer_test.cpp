@@ -152,8 +152,11 @@ TEST(GltfWriterTest, MaterialsColourTheSurfaces) {
   const Json& materials = glb.json["materials"];
   ASSERT_EQ(materials.size(), 4u);
   const auto colour = [&](int m) { return materials[m]["pbrMetallicRoughness"]["baseColorFactor"]; };
-  EXPECT_EQ(colour(0), colour(1));  // roots and trunk: bark
+  // Roots and trunk: browns, told apart so that readers which merge equal
+  // materials keep them apart.
+  EXPECT_NE(colour(0), colour(1));
   EXPECT_GT(colour(0)[0], colour(0)[2]);
+  EXPECT_GT(colour(1)[0], colour(1)[2]);
   EXPECT_GT(colour(2)[1], colour(2)[0]);  // twigs: green
   EXPECT_EQ(colour(3)[0], colour(3)[1]);  // anything else: grey
   EXPECT_EQ(colour(3)[1], colour(3)[2]);

@@ -4,6 +4,7 @@
 #include "modeler/layer_spec.h"
 #include "modeler/lwo2_writer.h"
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 
 #include "modeler/crown_reader.h"
 #include "modeler/modeler_error.h"
+#include "modeler/polygon_normal.h"
 
 namespace gc::modeler {
 namespace {
@@ -33,7 +35,8 @@ std::string hex(const std::string& bytes) {
 }
 
 // A triangle and a patch with surfaces and colour tags, a two-point link
-// without a surface, a weight map, and a texture map with a per-polygon value.
+// without a surface, a weight map, a texture map with a per-polygon value and
+// a vector map.
 LayerSpec smallLayer() {
   LayerSpec layer;
   layer.points = {{0.0, 0.0, 0.0}, {1.0, 2.0, 3.0}, {-1.0, 0.5, 0.0}};
@@ -42,36 +45,40 @@ LayerSpec smallLayer() {
   layer.polygons.push_back({GC_TYPE_PTCH, "GC_twig", {2, 1, 0}, {{GC_TYPE_COLR, "Blue"}}});
   MapSpec range{GC_VMAP_WGHT, "GC_range", 1, {{0, {0.5f}}}, {}};
   MapSpec branch{GC_VMAP_TXUV, "GC_branch", 2, {{1, {0.25f, 1.0f}}}, {{{2, 0}, {1.0f, 0.5f}}}};
-  layer.maps = {range, branch};
+  MapSpec vectors{GC_VMAP_GCVT, "GC_vectors", 3, {{1, {0.5f, 0.0f, 1.0f}}}, {}};
+  layer.maps = {range, branch, vectors};
   return layer;
 }
 
 TEST(Lwo2WriterTest, SmallLayerGivesTheseBytes) {
   const std::vector<std::string> chunks{
-      // FORM, length 0x1e2 (490 − 8), LWO2
-      "464f524d000001e2" "4c574f32",
+      // FORM, length 0x20a (530 − 8), LWO2
+      "464f524d0000020a" "4c574f32",
       // TAGS: surfaces in order of use ("Default" for the link), then the
       // colour values; "GC_trunk" and "Blue" get a second null, "Default"
       // and "GC_twig" none
       "5441475300000026" "47435f7472756e6b0000" "44656661756c7400" "47435f7477696700" "42726f776e00" "426c75650000",
       // LAYR: number 0, flags 0, pivot 0, empty name
       "4c41595200000012" "0000" "0000" "000000000000000000000000" "0000",
-      // PNTS: three float points
-      "504e545300000024" "000000000000000000000000" "3f8000004000000040400000" "bf8000003f00000000000000",
-      // BBOX: (−1, 0, 0) to (1, 2, 3)
-      "42424f5800000018" "bf8000000000000000000000" "3f8000004000000040400000",
+      // PNTS: three float points, z mirrored (0 stays +0)
+      "504e545300000024" "000000000000000000000000" "3f80000040000000c0400000" "bf8000003f00000000000000",
+      // BBOX: (−1, 0, −3) to (1, 2, 0)
+      "42424f5800000018" "bf80000000000000c0400000" "3f8000004000000000000000",
       // VMAP WGHT "GC_range": point 0 = 0.5
       "564d415000000016" "57474854" "0001" "47435f72616e67650000" "0000" "3f000000",
       // VMAP TXUV "GC_branch": point 1 = (0.25, 1)
       "564d41500000001a" "54585556" "0002" "47435f6272616e636800" "0001" "3e800000" "3f800000",
-      // POLS FACE: the triangle and the two-point link
-      "504f4c5300000012" "46414345" "0003" "000000010002" "0002" "00000001",
+      // VMAP GCVT "GC_vectors": point 1 = (0.5, 0, −1), z mirrored
+      "564d415000000020" "47435654" "0003" "47435f766563746f72730000" "0001" "3f000000" "00000000" "bf800000",
+      // POLS FACE: the triangle, its points reversed to face out again, and
+      // the two-point link as it was
+      "504f4c5300000012" "46414345" "0003" "000200010000" "0002" "00000001",
       // PTAG SURF: polygon 0 on tag 0, polygon 1 on tag 1
       "505441470000000c" "53555246" "0000" "0000" "0001" "0001",
       // PTAG COLR: polygon 0 "Brown"
       "5054414700000008" "434f4c52" "0000" "0003",
-      // POLS PTCH: the patch, polygon 0 of its own run
-      "504f4c530000000c" "50544348" "0003" "000200010000",
+      // POLS PTCH: the patch, reversed, polygon 0 of its own run
+      "504f4c530000000c" "50544348" "0003" "000000010002",
       "5054414700000008" "53555246" "0000" "0002",
       "5054414700000008" "434f4c52" "0000" "0004",
       // VMAD TXUV "GC_branch": point 0 in polygon 0 of the run = (1, 0.5)
@@ -143,21 +150,27 @@ TEST_F(Lwo2FileTest, AFailedWriteNamesTheFileAndLeavesNothing) {
   EXPECT_TRUE(std::filesystem::is_empty(folder));
 }
 
-TEST_F(Lwo2FileTest, AssimpReadsBackEveryFaceAndPatch) {
-  // A tube of two rings: four quads and a closing triangle on two surfaces,
-  // with a texture seam. (A layer mixing polygon types needs one POLS chunk
+TEST_F(Lwo2FileTest, AssimpReadsBackEveryFaceAndPatchWhereTheLayerHasItFacingOut) {
+  // A tube of two rings around the y axis, off the origin in z: four quads
+  // facing away from the axis and a bottom cap facing down, on two surfaces,
+  // with a texture seam. The file holds z mirrored and the faces reversed;
+  // assimp, which honours the format's frame, must give back the layer's own
+  // places and facings. (A layer mixing polygon types needs one POLS chunk
   // per type; assimp keeps only the last of them, so each type is read on
   // its own here.)
+  constexpr double kCentreZ = -6.0;
   for (GCTypeCode type : {GC_TYPE_FACE, GC_TYPE_PTCH}) {
     LayerSpec layer;
     for (int ring = 0; ring < 2; ++ring) {
-      for (int k = 0; k < 4; ++k) layer.points.push_back({k == 1 || k == 2 ? -0.1 : 0.1, ring * 1.0, k < 2 ? 0.1 : -0.1});
+      for (int k = 0; k < 4; ++k) {
+        layer.points.push_back({k == 1 || k == 2 ? -0.1 : 0.1, ring * 1.0, kCentreZ + (k < 2 ? 0.1 : -0.1)});
+      }
     }
     for (int i = 0; i < 4; ++i) {
       const int j = (i + 1) % 4;
       const auto u = static_cast<std::uint32_t>(i);
       const auto v = static_cast<std::uint32_t>(j);
-      layer.polygons.push_back({type, "GC_trunk", {u, v, 4 + v, 4 + u}, {{GC_TYPE_COLR, "Brown"}}});
+      layer.polygons.push_back({type, "GC_trunk", {v, u, 4 + u, 4 + v}, {{GC_TYPE_COLR, "Brown"}}});
     }
     layer.polygons.push_back({type, "GC_root", {0, 1, 2}, {}});
     layer.maps.push_back(
@@ -168,9 +181,27 @@ TEST_F(Lwo2FileTest, AssimpReadsBackEveryFaceAndPatch) {
     const BackgroundLayer read = readCrown(path);
     ASSERT_EQ(read.polygons.size(), layer.polygons.size());
     std::size_t corners = 0;
-    for (const auto& polygon : read.polygons) corners += polygon.points.size();
+    for (const auto& polygon : read.polygons) {
+      corners += polygon.points.size();
+      std::array<double, 3> centre{0.0, 0.0, 0.0};
+      std::vector<std::array<double, 3>> corner;
+      for (std::uint32_t point : polygon.points) {
+        const auto& p = read.points[point];
+        corner.push_back({p[0], p[1], p[2]});
+        for (std::size_t k = 0; k < 3; ++k) centre[k] += p[k] / static_cast<double>(polygon.points.size());
+      }
+      const std::array<double, 3> normal = newellNormal(corner);
+      if (polygon.points.size() == 3) {
+        EXPECT_LT(normal[1], -0.99) << "the cap faces down";
+      } else {
+        EXPECT_GT(normal[0] * centre[0] + normal[2] * (centre[2] - kCentreZ), 0.0) << "a side faces the axis";
+      }
+    }
     EXPECT_EQ(corners, 4u * 4u + 3u);
-    for (const auto& p : read.points) EXPECT_TRUE(p[1] == 0.0f || p[1] == 1.0f);
+    for (const auto& p : read.points) {
+      EXPECT_TRUE(p[1] == 0.0f || p[1] == 1.0f);
+      EXPECT_TRUE(p[2] == static_cast<float>(kCentreZ + 0.1) || p[2] == static_cast<float>(kCentreZ - 0.1)) << p[2];
+    }
   }
 }
 
