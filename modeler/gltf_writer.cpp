@@ -78,11 +78,46 @@ Kind kindOf(std::size_t pointCount) {
   return Kind::kTriangles;
 }
 
-const VertexMap* branchMap(const ForegroundLayer& layer) {
+const VertexMap* findMap(const ForegroundLayer& layer, GCTypeCode type, std::string_view name) {
   for (const VertexMap& map : layer.maps()) {
-    if (map.type == GC_VMAP_TXUV && map.name == kBranchMap) return &map;
+    if (map.type == type && map.name == name) return &map;
   }
   return nullptr;
+}
+
+const VertexMap* branchMap(const ForegroundLayer& layer) { return findMap(layer, GC_VMAP_TXUV, kBranchMap); }
+
+// The tree's point maps carried as application-specific vertex attributes
+// (glTF names them with a leading underscore), in this order.
+struct MapAttribute {
+  GCTypeCode mapType;
+  const char* mapName;
+  const char* attribute;
+  int components;
+};
+constexpr MapAttribute kMapAttributes[] = {
+    {GC_VMAP_WGHT, "GC_range", "_GC_RANGE", 1},
+    {GC_VMAP_WGHT, "GC_thick", "_GC_THICK", 1},
+    {GC_VMAP_GCVT, "GC_vectors", "_GC_VECTORS", 3},
+    {GC_VMAP_GCLD, "GC_density", "_GC_DENSITY", 2},
+};
+
+// A map of the layer that goes out as a vertex attribute.
+struct CarriedMap {
+  const MapAttribute* attribute;
+  const VertexMap* map;
+};
+
+std::vector<CarriedMap> carriedMaps(const ForegroundLayer& layer) {
+  std::vector<CarriedMap> carried;
+  for (const MapAttribute& attribute : kMapAttributes) {
+    if (const VertexMap* map = findMap(layer, attribute.mapType, attribute.mapName)) carried.push_back({&attribute, map});
+  }
+  return carried;
+}
+
+int accessorType(int components) {
+  return components == 3 ? TINYGLTF_TYPE_VEC3 : components == 2 ? TINYGLTF_TYPE_VEC2 : TINYGLTF_TYPE_SCALAR;
 }
 
 // The corner values of one polygon after another, in ascending order: a
@@ -202,7 +237,7 @@ class ModelBuilder {
  public:
   explicit ModelBuilder(tinygltf::Model& model) : model_(model) { model_.buffers.emplace_back(); }
 
-  void add(const ForegroundLayer& layer, const Primitive& source, bool withUvs) {
+  void add(const ForegroundLayer& layer, const Primitive& source, bool withUvs, const std::vector<CarriedMap>& maps) {
     tinygltf::Primitive primitive;
     primitive.material = material(source.surface == kNoName ? std::nullopt
                                                             : std::optional<std::string>(layer.name(source.surface)));
@@ -229,6 +264,11 @@ class ModelBuilder {
         primitive.attributes["TEXCOORD_0"] =
             accessor(vertices, TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC2, TINYGLTF_TARGET_ARRAY_BUFFER);
       }
+    }
+    for (const CarriedMap& carried : maps) {
+      primitive.attributes[carried.attribute->attribute] =
+          accessor(vertices, TINYGLTF_COMPONENT_TYPE_FLOAT, accessorType(carried.attribute->components),
+                   TINYGLTF_TARGET_ARRAY_BUFFER);
     }
     primitive.indices = accessor(source.indices.size(), TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT, TINYGLTF_TYPE_SCALAR,
                                  TINYGLTF_TARGET_ELEMENT_ARRAY_BUFFER);
@@ -312,7 +352,8 @@ void putValues(OutputBuffer& out, std::span<const T> values) {
 
 // The bytes of one primitive's views, in the order ModelBuilder::add laid
 // them out.
-void writePrimitiveData(OutputBuffer& out, const ForegroundLayer& layer, const Primitive& source, bool withUvs) {
+void writePrimitiveData(OutputBuffer& out, const ForegroundLayer& layer, const Primitive& source, bool withUvs,
+                        const std::vector<CarriedMap>& maps) {
   for (int point : source.vertexPoints) {
     const auto& p = layer.points()[static_cast<std::size_t>(point)];
     const std::array<float, 3> position{static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])};
@@ -324,6 +365,20 @@ void writePrimitiveData(OutputBuffer& out, const ForegroundLayer& layer, const P
     }
     if (withUvs) {
       for (const Uv& uv : source.vertexUvs) putValues<float>(out, std::array{uv[0], 1.0f - uv[1]});
+    }
+  }
+  // The point's values, extra ones dropped and missing ones 0; a point
+  // without a value is all 0.
+  std::array<float, 3> values{};
+  for (const CarriedMap& carried : maps) {
+    const auto components = static_cast<std::size_t>(carried.attribute->components);
+    for (int point : source.vertexPoints) {
+      values.fill(0.0f);
+      if (carried.map->hasPoint(static_cast<std::size_t>(point))) {
+        const std::span<const float> given = carried.map->point(static_cast<std::size_t>(point));
+        std::copy_n(given.begin(), std::min(given.size(), components), values.begin());
+      }
+      putValues<float>(out, std::span<const float>(values.data(), components));
     }
   }
   putValues<std::uint32_t>(out, source.indices);
@@ -357,8 +412,9 @@ void writeGlb(OutputBuffer& out, const ForegroundLayer& layer) {
   model.asset.generator = "Grovecraft " GROVECRAFT_VERSION;
   ModelBuilder builder(model);
   const bool withUvs = branchMap(layer) != nullptr;
+  const std::vector<CarriedMap> maps = carriedMaps(layer);
   const std::vector<Primitive> list = primitives(layer);
-  for (const Primitive& primitive : list) builder.add(layer, primitive, withUvs);
+  for (const Primitive& primitive : list) builder.add(layer, primitive, withUvs, maps);
   builder.finish();
   const std::size_t bufferLength = builder.bufferLength();
   if (bufferLength == 0) model.buffers.clear();
@@ -380,7 +436,7 @@ void writeGlb(OutputBuffer& out, const ForegroundLayer& layer) {
   if (bufferLength == 0) return;
   putWord(out, static_cast<std::uint32_t>(bufferLength));
   putWord(out, 0x004E4942u);  // BIN
-  for (const Primitive& primitive : list) writePrimitiveData(out, layer, primitive, withUvs);
+  for (const Primitive& primitive : list) writePrimitiveData(out, layer, primitive, withUvs, maps);
 }
 
 std::string glbBytes(const ForegroundLayer& layer) {

@@ -24,7 +24,12 @@ namespace gc::modeler {
 // POSITION; for TRIANGLES also NORMAL, the point's unit-length sum of the
 // Newell normals of the primitive's faces that use it ((0, 1, 0) where they
 // cancel), and, when the layer has a "GC_branch" map, TEXCOORD_0 = (u, 1 − v)
-// (glTF counts v from the top of the image).
+// (glTF counts v from the top of the image). For every primitive, each of the
+// tree's maps the layer has, as a float attribute of the point's value:
+// "GC_range" as _GC_RANGE and "GC_thick" as _GC_THICK (weights, SCALAR),
+// "GC_vectors" as _GC_VECTORS (VEC3), "GC_density" as _GC_DENSITY (VEC2, two
+// whole numbers); a point without a value gets 0 in every component (the
+// tool leaves vectors and density out together, where the vector is 0).
 //
 // One material per surface, named after it, coloured as surface_colours.h
 // has it (bark brown for "GC_trunk", darker brown for "GC_root", green for

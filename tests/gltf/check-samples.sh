@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Grows the skeleton and the Polygonal tree of every sample crown as binary
-# glTF, validates each file with the Khronos glTF validator and opens it with
-# assimp.
+# glTF, validates each file with the Khronos glTF validator (0 errors and 0
+# warnings), checks that the tubes carry the tree's maps and opens each file
+# with assimp.
 #   check-samples.sh GROVECRAFT SAMPLES_DIR WORK_DIR
 # Exits 77 (skipped) when the validator is not installed (scripts/install-deps
 # installs it where npm exists).
@@ -30,6 +31,13 @@ done
 [ ${#files[@]} -ge 2 ] || { echo "no sample crowns in $samples"; exit 1; }
 
 node "$here/validate.mjs" "${files[@]}"
+
+# The tubes carry the tree's maps as vertex attributes of their own.
+for file in "$work"/*-Polygonal.glb; do
+  for attribute in _GC_RANGE _GC_THICK _GC_VECTORS _GC_DENSITY; do
+    grep -q "\"$attribute\"" "$file" || { echo "$file: no $attribute attribute"; exit 1; }
+  done
+done
 
 for file in "${files[@]}"; do
   report=$(assimp info "$file" 2>&1) || { echo "$report"; echo "$file: assimp cannot open it"; exit 1; }

@@ -223,6 +223,65 @@ TEST(GltfWriterTest, NormalsAverageTheFacesOfAPointAndSeamVerticesShareThem) {
   EXPECT_THAT(ridgeUvs, ::testing::UnorderedElementsAre(std::array{0.5f, 0.75f}, std::array{1.0f, 0.75f}));
 }
 
+TEST(GltfWriterTest, TheTreesMapsBecomeUnderscoredAttributesOfEveryPrimitive) {
+  // The roof of the test above, its ridge point 2 split by a seam, and a link
+  // from point 0 to a point 6 of its own. The maps leave point 4 without a
+  // range and most points without a vector and density; there is no
+  // "GC_thick", and a weight map of another name stays out.
+  LayerSpec layer;
+  layer.points = {{0, 0, 0}, {0, 1, 1}, {1, 1, 1}, {1, 0, 0}, {0, 0, 2}, {1, 0, 2}, {0, -1, 0}};
+  layer.polygons.push_back({GC_TYPE_FACE, "GC_trunk", {0, 1, 2, 3}, {}});
+  layer.polygons.push_back({GC_TYPE_FACE, "GC_trunk", {1, 4, 5, 2}, {}});
+  layer.polygons.push_back({GC_TYPE_FACE, std::nullopt, {0, 6}, {}});
+  MapSpec branch{GC_VMAP_TXUV, "GC_branch", 2, {{2, {0.5f, 0.25f}}}, {{{1, 2}, {1.0f, 0.25f}}}};
+  MapSpec range{GC_VMAP_WGHT, "GC_range", 1, {}, {}};
+  for (std::uint32_t p : {0u, 1u, 2u, 3u, 5u, 6u}) range.points[p] = {0.125f * static_cast<float>(p)};
+  MapSpec vectors{GC_VMAP_GCVT, "GC_vectors", 3, {{2, {0.0f, 0.6f, 0.8f}}, {6, {0.0f, -1.0f, 0.0f}}}, {}};
+  MapSpec density{GC_VMAP_GCLD, "GC_density", 2, {{2, {1.0f, 7.0f}}, {6, {0.0f, 3.0f}}}, {}};
+  MapSpec other{GC_VMAP_WGHT, "Weight", 1, {{0, {1.0f}}}, {}};
+  layer.maps = {branch, range, vectors, density, other};
+  const Glb glb(glbBytes(layer.build()));
+
+  // Each vertex's point, found by its position.
+  const auto pointAt = [&](const float* position) {
+    for (std::size_t p = 0; p < layer.points.size(); ++p) {
+      const auto& point = layer.points[p];
+      if (position[0] == point[0] && position[1] == point[1] && position[2] == point[2]) return p;
+    }
+    ADD_FAILURE() << "a vertex at no point";
+    return std::size_t{0};
+  };
+  const struct {
+    const char* attribute;
+    const MapSpec* map;
+    std::size_t components;
+  } carried[] = {{"_GC_RANGE", &range, 1}, {"_GC_VECTORS", &vectors, 3}, {"_GC_DENSITY", &density, 2}};
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    const Json& attributes = glb.primitive(i)["attributes"];
+    EXPECT_FALSE(attributes.contains("_GC_THICK"));
+    const auto positions = glb.values<float>(attributes["POSITION"]);
+    const std::size_t vertices = positions.size() / 3;
+    EXPECT_EQ(vertices, i == 0 ? 7u : 2u);
+    for (const auto& c : carried) {
+      SCOPED_TRACE(c.attribute);
+      ASSERT_TRUE(attributes.contains(c.attribute));
+      const Json& accessor = glb.json["accessors"][attributes[c.attribute].get<int>()];
+      EXPECT_EQ(accessor["componentType"], 5126);  // float
+      const auto values = glb.values<float>(attributes[c.attribute]);
+      ASSERT_EQ(values.size(), vertices * c.components);
+      for (std::size_t v = 0; v < vertices; ++v) {
+        const auto point = static_cast<std::uint32_t>(pointAt(&positions[3 * v]));
+        const auto given = c.map->points.find(point);
+        for (std::size_t k = 0; k < c.components; ++k) {
+          EXPECT_EQ(values[c.components * v + k], given == c.map->points.end() ? 0.0f : given->second[k])
+              << "point " << point;
+        }
+      }
+    }
+  }
+}
+
 TEST(GltfWriterTest, PositionBoundsAreThoseOfTheStoredFloats) {
   LayerSpec layer;
   layer.points = {{0.1, -2.0, 1e-9}, {3.3, 0.7, -4.25}, {-1.0, 5.0, 0.0}};
