@@ -146,9 +146,10 @@ void writeOutputs(const GrowOptions& options, OutputFormat format, modeler::Host
     picture->write(thumbnailFileBytes(options.thumbnail, *thumbnail));
   }
   host.monitors().clear();
-  // Every file is complete before the first appears.
-  if (tree) tree->commit();
+  // Every file is complete before the first appears; an .obj's materials
+  // before it, so that no .obj names a library that failed.
   if (materials) materials->commit();
+  if (tree) tree->commit();
   if (paths) paths->commit();
   if (picture) picture->commit();
 }
