@@ -13,6 +13,9 @@ namespace gc::modeler {
 // refuses it, or when a coordinate is NaN or infinite or a face names a vertex
 // its mesh does not have. assimp sees only the files in the crown's folder
 // tree: a file the crown names elsewhere (a glTF buffer URI) does not exist.
+// assimp's LWO loader turns that format's left-handed frame into the
+// right-handed one of the layer (z mirrored, faces reversed), so an .lwo
+// crown, ours included, lands where its .obj would, facing the same way.
 //
 // assimp can crash on crafted files, so the command reaches this only through
 // importIsolated; the fuzz target calls it directly to find those crashes.
