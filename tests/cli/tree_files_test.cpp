@@ -192,6 +192,16 @@ TEST_F(TreeFilesTest, AssimpReadsTheObjWithTextureValuesNormalsAndTheGlbsMateria
   EXPECT_EQ(seen, (std::set<std::string>{"GC_trunk", "GC_root", "GC_twig"}));
 }
 
+TEST_F(TreeFilesTest, AnObjWhoseLibraryCannotBeWrittenIsNotWrittenEither) {
+  fs::create_directories(folder_ / "tree.mtl");
+  const testing::CommandRun run = testing::runCommand(
+      {"grow", (fs::path(GC_SOURCE_DIR) / "samples" / "round.obj").string(), "--module", GC_PLUGIN_PATH, "-q", "-o",
+       at("tree.obj")});
+  EXPECT_EQ(run.status, kExitBuildFailed);
+  EXPECT_THAT(run.err, ::testing::HasSubstr(at("tree.mtl") + ": cannot be written"));
+  EXPECT_TRUE(files().empty());
+}
+
 #endif
 
 }  // namespace
