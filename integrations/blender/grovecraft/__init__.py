@@ -293,7 +293,7 @@ class GROVECRAFT_PT_panel(bpy.types.Panel):
             layout.label(text="Growing..." if regrow.busy() else "RealTime: regrows the selected crowns on edits")
         for message in regrow.messages() + ([scene.grovecraft.status] if scene.grovecraft.status else []):
             layout.label(text=message)
-        layout.prop(scene.grovecraft, "tab", expand=True)
+        layout.row().prop(scene.grovecraft, "tab", expand=True)
         tab = panel["tabs"][int(scene.grovecraft.tab)]
         draw_controls(layout.column(), params, tab["controls"])
 
@@ -301,7 +301,12 @@ class GROVECRAFT_PT_panel(bpy.types.Panel):
 def draw_controls(layout, params, controls):
     for control in controls:
         if control.get("field") and control.get("shown", True):
-            layout.prop(params, control["field"])
+            if control["kind"] == "choice":
+                row = layout.split(factor=0.45)
+                row.label(text=control["label"])
+                row.prop(params, control["field"], text="")
+            else:
+                layout.prop(params, control["field"])
         if control.get("dividerAfter"):
             layout.separator()
 

@@ -95,7 +95,7 @@ def blender_property(control, on_update):
     if kind == "integer":
         return bpy.props.IntProperty(**options)
     if kind == "angle":
-        return bpy.props.FloatProperty(subtype="ANGLE", unit="ROTATION", **options)
+        return bpy.props.FloatProperty(subtype="ANGLE", unit="ROTATION", precision=4, **options)
     if kind == "distance":
         return bpy.props.FloatProperty(subtype="DISTANCE", unit="LENGTH", precision=4, **options)
     if kind == "percent":
