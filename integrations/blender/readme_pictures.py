@@ -10,7 +10,9 @@ FOLDER/blender-panel.png.
 """
 
 import os
+import subprocess
 import sys
+import tempfile
 
 import bpy
 
@@ -24,7 +26,12 @@ SAMPLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "s
 def set_up():
     bpy.ops.preferences.addon_install(filepath=ZIP)
     bpy.ops.preferences.addon_enable(module="grovecraft")
-    bpy.context.preferences.addons["grovecraft"].preferences.command = COMMAND
+    prefs = bpy.context.preferences.addons["grovecraft"].preferences
+    prefs.command = COMMAND
+    # A presets folder of its own, with one preset, instead of the user's.
+    prefs.presets_folder = tempfile.mkdtemp(prefix="grovecraft-presets-")
+    subprocess.run([COMMAND, "preset", "add", "slender", SAMPLE, "--presets", prefs.presets_folder,
+                    "--set", "branches=90", "--set", "treeCenter=60%"], check=True)
     bpy.ops.grovecraft.load_panel()
     bpy.ops.object.select_all(action="SELECT")
     bpy.ops.object.delete()
@@ -98,7 +105,10 @@ def show_sidebar(crown):
 def cycle_to_addon_tab():
     area = view3d()
     region = [r for r in area.regions if r.type == "UI"][0]
-    x, y = region.x + region.width // 2, region.y + region.height // 2
+    # Over the strip of tabs at the region's right edge, away from any field
+    # that the wheel would change.
+    x, y = region.x + region.width - 10, region.y + region.height // 2
+    bpy.context.window.event_simulate(type="MOUSEMOVE", value="NOTHING", x=x, y=y)
     for _ in range(TAB_STEPS):
         bpy.context.window.event_simulate(type="WHEELDOWNMOUSE", value="PRESS", x=x, y=y, ctrl=True)
 
@@ -117,7 +127,7 @@ def main():
 
     def next_step():
         steps.pop(0)()
-        return 0.5 if steps else None
+        return 1.0 if steps else None
 
     bpy.app.timers.register(next_step, first_interval=2.0)
 

@@ -98,11 +98,13 @@ def ensure_parameters():
     return _parameters_class
 
 
+_tab_items = []  # kept here: Blender needs the texts of dynamic items to outlive the call
+
+
 def tab_items(self, context):
-    try:
-        return [(str(i), tab["label"], tab["label"]) for i, tab in enumerate(description()["tabs"])]
-    except Exception:
-        return [("0", "Tree", "")]
+    if not _tab_items and _parameters_class is not None:
+        _tab_items.extend((str(i), tab["label"], tab["label"]) for i, tab in enumerate(description()["tabs"]))
+    return _tab_items
 
 
 class GrovecraftPreferences(bpy.types.AddonPreferences):
@@ -174,6 +176,7 @@ class GROVECRAFT_OT_load_panel(bpy.types.Operator):
 
     def execute(self, context):
         panel_model.forget()
+        _tab_items.clear()
         try:
             ensure_parameters()
         except (command.CommandMissing, command.CommandFailed, OSError, ValueError) as error:
@@ -275,13 +278,16 @@ class GROVECRAFT_PT_panel(bpy.types.Panel):
 
     def draw(self, context):
         layout = self.layout
-        try:
-            panel = description()
-            ensure_parameters()
-        except (command.CommandMissing, command.CommandFailed, OSError, ValueError) as error:
-            layout.label(text=str(error), icon="ERROR")
+        if _parameters_class is None:
+            # The properties are registered by register() or the button, never while drawing.
+            try:
+                command.command_path()
+                layout.label(text="The tool's panel is not loaded yet", icon="INFO")
+            except command.CommandMissing as missing:
+                layout.label(text=str(missing), icon="ERROR")
             layout.operator(GROVECRAFT_OT_load_panel.bl_idname)
             return
+        panel = description()
         scene = context.scene
         params = parameters_of(scene)
         layout.label(text=panel["title"])
@@ -318,7 +324,6 @@ class GROVECRAFT_PT_presets(bpy.types.Panel):
     bl_region_type = "UI"
     bl_category = "Grovecraft"
     bl_parent_id = "GROVECRAFT_PT_panel"
-    bl_options = {"DEFAULT_CLOSED"}
 
     def draw(self, context):
         layout = self.layout
@@ -387,3 +392,4 @@ def unregister():
     for cls in reversed(classes):
         bpy.utils.unregister_class(cls)
     panel_model.forget()
+    _tab_items.clear()

@@ -10,6 +10,8 @@ import shutil
 import subprocess
 import tempfile
 
+import bpy
+
 from . import command, crown_file, tool_maps, tree_object
 
 
@@ -21,7 +23,6 @@ class GrowJob:
     def __init__(self, crown, depsgraph, grow_arguments):
         """Writes the crown now, so that later edits of it do not reach a
         build already under way, and prepares the command lines."""
-        self.crown = crown
         self.crown_name = crown.name
         self.folder = tempfile.mkdtemp(prefix="grovecraft-")
         self.crown_path = os.path.join(self.folder, "crown.obj")
@@ -68,7 +69,11 @@ class GrowJob:
                     errors.seek(0)
                     raise GrowError("%s: %s" % (self.crown_name, command.error_text(errors.read(),
                                                                                        process.returncode)))
-            return tree_object.import_tree(self.crown, self.foot, self.glb, tool_maps.read_layer_dump(self.dump))
+            # Looked up again: an undo or a deletion may have replaced the object since.
+            crown = bpy.data.objects.get(self.crown_name)
+            if crown is None:
+                raise GrowError("%s: the crown is gone" % self.crown_name)
+            return tree_object.import_tree(crown, self.foot, self.glb, tool_maps.read_layer_dump(self.dump))
         finally:
             self.discard()
 
