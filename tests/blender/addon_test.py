@@ -131,6 +131,47 @@ def test_command_missing(params):
         prefs.command = COMMAND
 
 
+def test_two_crowns_and_a_faceless_one(crown):
+    """Each selected crown grows its own tree under it; a mesh without faces
+    is refused by name, and the trees stay."""
+    bpy.ops.mesh.primitive_ico_sphere_add(radius=RADIUS, location=(-3.0, 2.0, 3.5))
+    second = bpy.context.active_object
+    for obj in bpy.data.objects:
+        obj.select_set(obj in (crown, second))
+    result = bpy.ops.grovecraft.grow()
+    check(result == {"FINISHED"}, "grow two: %s" % result)
+    by_crown = {t.grovecraft.crown.name: t for t in trees()}
+    check(sorted(by_crown) == sorted([crown.name, second.name]), "a tree per crown: %s" % by_crown)
+    for obj in (crown, second):
+        foot = by_crown[obj.name].location
+        check(abs(foot.x - obj.location.x) < 1e-4 and abs(foot.y - obj.location.y) < 1e-4 and foot.z == 0,
+              "%s's tree stands at %s" % (obj.name, tuple(foot)))
+
+    mesh = bpy.data.meshes.new("Points only")
+    mesh.from_pydata([(0, 0, 1), (1, 0, 1), (0, 1, 1)], [(0, 1)], [])
+    faceless = bpy.data.objects.new("Points only", mesh)
+    bpy.context.scene.collection.objects.link(faceless)
+    for obj in bpy.data.objects:
+        obj.select_set(obj == faceless)
+    try:
+        bpy.ops.grovecraft.grow()
+        raise AssertionError("a crown without faces grew")
+    except RuntimeError as error:
+        check("Points only: the crown has no faces" in str(error), str(error))
+    check(len(trees()) == 2, "the trees stay after a refused crown")
+    for obj in (second, faceless):
+        remove_tree_and_crown(obj)
+    crown.select_set(True)
+    bpy.context.view_layer.objects.active = crown
+
+
+def remove_tree_and_crown(obj):
+    for tree in trees():
+        if tree.grovecraft.crown == obj:
+            bpy.data.objects.remove(tree)
+    bpy.data.objects.remove(obj)
+
+
 def test_preset(params):
     import grovecraft.presets as presets
     crown_file = os.path.join(PRESETS, "crown.obj")
@@ -178,6 +219,7 @@ def main():
     check(crown_state(crown) == before, "the crown is untouched after regrowing")
 
     test_command_missing(params)
+    test_two_crowns_and_a_faceless_one(crown)
     from_preset = test_preset(params)
     check(from_preset != reference, "the preset's tree is its own")
     print("blender add-on test: all checks passed")

@@ -24,6 +24,8 @@ class GrowJob:
         """Writes the crown now, so that later edits of it do not reach a
         build already under way, and prepares the command lines."""
         self.crown_name = crown.name
+        self.processes = []
+        self.error_files = []
         self.folder = tempfile.mkdtemp(prefix="grovecraft-")
         self.crown_path = os.path.join(self.folder, "crown.obj")
         faces, self.foot = crown_file.write_crown(crown, depsgraph, self.crown_path)
@@ -34,8 +36,6 @@ class GrowJob:
         self.dump = os.path.join(self.folder, "tree.json")
         base = ["grow", self.crown_path, "-q"] + grow_arguments
         self.command_lines = [base + ["-o", self.glb], base + ["-o", self.dump]]
-        self.processes = []
-        self.error_files = []
 
     def start(self):
         executable = command.command_path()
