@@ -189,7 +189,18 @@ def test_preset(params):
     check(params.randomSeed == 77 and abs(params.treeCenter - 35) < 1e-4, "the preset's values on the panel")
     from_preset = positions(grow())
     check(bpy.ops.grovecraft.load_preset(name="") == {"FINISHED"}, "back to the defaults")
-    check(params.randomSeed == 30, "defaults again")
+    check(params.randomSeed == 30 and params.renderType == choice("renderType", "Skeleton"), "defaults again")
+
+    # "Add Preset" stores the panel's values with the selected crown's picture.
+    params.branches = 45
+    params.renderType = choice("renderType", "Polygonal")
+    check(bpy.ops.grovecraft.add_preset(name="from blender") == {"FINISHED"}, "adding a preset")
+    check([name for name, _ in presets.catalogue()] == ["from blender", "seventy-seven"], "the new preset is listed")
+    shown = subprocess.run([COMMAND, "preset", "show", "from blender", "--presets", PRESETS], check=True,
+                           capture_output=True, text=True).stdout
+    stored = dict(line.split(None, 1) for line in shown.splitlines() if line.startswith("  "))
+    check(stored["branches"].strip() == "45" and stored["renderType"].strip() == "Polygonal",
+          "the stored preset's values: %s" % stored)
     return from_preset
 
 

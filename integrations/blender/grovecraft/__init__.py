@@ -12,10 +12,12 @@ bl_info = {
 }
 
 import json
+import os
+import tempfile
 
 import bpy
 
-from . import command, grow_job, panel_model, presets, regrow, tree_object
+from . import command, crown_file, grow_job, panel_model, presets, regrow, tree_object
 
 _parameters_class = None
 _loading = False  # set while a preset's values are written into the properties
@@ -238,19 +240,20 @@ class GROVECRAFT_OT_add_preset(bpy.types.Operator):
         return context.window_manager.invoke_props_dialog(self)
 
     def execute(self, context):
-        crown = crowns_of(context)[:1]
-        if not crown or not self.name:
+        crowns = crowns_of(context)[:1]
+        if not crowns or not self.name:
             self.report({"ERROR"}, "Add Preset needs a name and a selected crown")
             return {"CANCELLED"}
         try:
-            job = grow_job.GrowJob(crown[0], context.evaluated_depsgraph_get(), [])
-            try:
-                arguments = ["preset", "add", self.name, job.crown_path] + command.presets_arguments()
+            with tempfile.TemporaryDirectory(prefix="grovecraft-") as folder:
+                crown_path = os.path.join(folder, "crown.obj")
+                faces, _foot = crown_file.write_crown(crowns[0], context.evaluated_depsgraph_get(), crown_path)
+                if faces == 0:
+                    raise grow_job.GrowError("%s: the crown has no faces" % crowns[0].name)
+                arguments = ["preset", "add", self.name, crown_path] + command.presets_arguments()
                 arguments += panel_model.changed_sets(parameters_of(context.scene), description(), None,
                                                       own_fields(description()))
                 command.run(arguments + (["--replace"] if self.replace else []))
-            finally:
-                job.discard()
         except (command.CommandMissing, command.CommandFailed, grow_job.GrowError, OSError) as error:
             self.report({"ERROR"}, str(error))
             return {"CANCELLED"}

@@ -11,10 +11,6 @@ import addon_utils
 import bpy
 
 
-def version():
-    return tuple(bpy.app.version)
-
-
 def ensure_gltf_importer():
     """Enables Blender's bundled glTF add-on when it is off."""
     if importlib.util.find_spec("numpy") is None:
@@ -36,7 +32,10 @@ def import_gltf(path):
     """
     ensure_gltf_importer()
     before = set(bpy.data.objects)
-    options = {"filepath": path, "merge_vertices": True, "import_shading": "SMOOTH"}
+    wanted = {"filepath": path, "merge_vertices": True, "import_shading": "SMOOTH"}
+    # Options that a later importer dropped are left out (4.1 has no import_shading).
+    known = bpy.ops.import_scene.gltf.get_rna_type().properties.keys()
+    options = {name: value for name, value in wanted.items() if name in known}
     with _override():
         result = bpy.ops.import_scene.gltf(**options)
     if "FINISHED" not in result:
@@ -72,8 +71,6 @@ def add_point_attribute(mesh, name, dimension):
     """A float attribute on the mesh's points of 1, 2 or 3 components."""
     kind = {1: "FLOAT", 2: "FLOAT2", 3: "FLOAT_VECTOR"}.get(dimension)
     if kind is None:
-        return None
-    if kind == "FLOAT2" and version() < (3, 0, 0):
         return None
     if name in mesh.attributes:
         mesh.attributes.remove(mesh.attributes[name])
