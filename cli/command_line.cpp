@@ -97,6 +97,7 @@ int runCommandLine(int argc, const char* const* argv, const GCModuleDescriptor* 
   panel->add_option("--set", panelOptions.sets, "FIELD=VALUE, after --params")->allow_extra_args(false);
   panel->add_option("--press", panelOptions.presses, "Press the button of this label")->allow_extra_args(false);
   panel->add_flag("--inactive", panelOptions.inactive, "Drop the tool first, as when the user leaves it");
+  panel->add_flag("--json", panelOptions.json, "Print the panel as JSON: controls in order, fields, units, ranges, defaults");
   panel->add_option("--module", panelOptions.modulePath, "Load the tool from this module file instead");
 
   PresetOptions presetOptions;
@@ -131,7 +132,8 @@ int runCommandLine(int argc, const char* const* argv, const GCModuleDescriptor* 
   panel->footer(std::string("Examples:\n"
                             "  grovecraft panel\n"
                             "  grovecraft panel --set renderType=Polygonal --press About\n"
-                            "  grovecraft panel --inactive\n\n") +
+                            "  grovecraft panel --inactive\n"
+                            "  grovecraft panel --json\n\n") +
                 kExitStatuses);
   preset->footer(std::string("Examples:\n"
                              "  grovecraft preset add oak samples/round.obj --set branches=300\n"

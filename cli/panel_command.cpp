@@ -1,6 +1,7 @@
 #include "cli/panel_command.h"
 
 #include "cli/grow_command.h"
+#include "cli/panel_json.h"
 #include "cli/parameter_value.h"
 #include "cli/take_up_module.h"
 #include "modeler/host.h"
@@ -34,6 +35,7 @@ int showPanel(const PanelOptions& options, const GCModuleDescriptor* builtIn, st
     return kExitBuildFailed;
   }
   modeler::PanelModel& panel = session.panel();
+  const auto defaults = panelValues(panel);
   // Edits without builds: the panel is shown, not used to grow.
   for (const ParameterEdit& edit : edits) {
     try {
@@ -50,7 +52,7 @@ int showPanel(const PanelOptions& options, const GCModuleDescriptor* builtIn, st
     }
     modeler::pressButton(panel, session.panelHandle(), button);
   }
-  out << modeler::panelText(panel);
+  out << (options.json ? panelJson(panel, defaults) : modeler::panelText(panel));
   return kExitOk;
 }
 

@@ -1,0 +1,69 @@
+"""The tree objects grown from crowns: importing one, finding and removing
+the tree a crown had before."""
+
+import bpy
+
+from . import compat, tool_maps
+
+
+def trees_of(crown):
+    return [obj for obj in bpy.data.objects if obj.grovecraft.crown == crown and obj.grovecraft.is_tree]
+
+
+def is_tree(obj):
+    return obj.grovecraft.is_tree
+
+
+def remove_trees_of(crown):
+    """Removes the crown's earlier trees with their meshes and the materials
+    nothing else uses."""
+    for tree in trees_of(crown):
+        mesh = tree.data
+        materials = [m for m in mesh.materials if m] if mesh else []
+        bpy.data.objects.remove(tree, do_unlink=True)
+        if mesh and mesh.users == 0:
+            bpy.data.meshes.remove(mesh)
+        for material in materials:
+            if material.users == 0:
+                bpy.data.materials.remove(material)
+
+
+def import_tree(crown, foot, glb_path, layer):
+    """Imports a grown tree as one object standing at foot (under the
+    crown), with the tool's maps, and replaces the crown's previous tree.
+    The selection and active object stay as they were."""
+    view_layer = bpy.context.view_layer
+    selected = [obj for obj in view_layer.objects if obj.select_get()]
+    active = view_layer.objects.active
+    made = compat.import_gltf(glb_path)
+    meshes = [obj for obj in made if obj.type == "MESH"]
+    for obj in made:
+        if obj.type != "MESH":
+            bpy.data.objects.remove(obj, do_unlink=True)
+    if len(meshes) != 1:
+        for obj in meshes:
+            bpy.data.objects.remove(obj, do_unlink=True)
+        raise RuntimeError("the grown tree came in as %d meshes instead of one" % len(meshes))
+    tree = meshes[0]
+    remove_trees_of(crown)
+
+    tree.name = crown.name + " tree"
+    tree.data.name = tree.name
+    tree.grovecraft.crown = crown
+    tree.grovecraft.is_tree = True
+    tree.location = foot
+    for collection in list(tree.users_collection):
+        collection.objects.unlink(tree)
+    home = crown.users_collection[0] if crown.users_collection else bpy.context.scene.collection
+    home.objects.link(tree)
+
+    uv_name = tool_maps.uv_map_name(layer)
+    uvs = compat.uv_layers(tree.data)
+    if uv_name and len(uvs) == 1:
+        uvs[0].name = uv_name
+    tool_maps.apply_maps(tree, layer)
+
+    for obj in view_layer.objects:
+        obj.select_set(obj in selected)
+    view_layer.objects.active = active
+    return tree
