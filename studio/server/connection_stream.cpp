@@ -69,7 +69,10 @@ bool ConnectionStream::is_readable() const {
 bool ConnectionStream::is_writable() const { return readyBefore(socket_, POLLOUT, Clock::now() + writeTime_); }
 
 ssize_t ConnectionStream::read(char* bytes, std::size_t size) {
-  if (start_ == end_ && !fill(deadline_)) return -1;
+  if (start_ == end_ && !fill(deadline_)) {
+    readFailed_ = true;
+    return -1;
+  }
   const std::size_t taken = std::min(size, end_ - start_);
   std::memcpy(bytes, buffer_.data() + start_, taken);
   start_ += taken;

@@ -28,6 +28,9 @@ class ConnectionStream final : public httplib::Stream {
   bool awaitRequest(Clock::duration idleTime);
   // From now on, reads end at deadline.
   void readUntil(Clock::time_point deadline) { deadline_ = deadline; }
+  // Whether a read found nothing by its deadline or the connection closed:
+  // what follows on it is no request of its own.
+  bool readFailed() const { return readFailed_; }
 
   bool is_readable() const override;
   bool is_writable() const override;
@@ -48,6 +51,7 @@ class ConnectionStream final : public httplib::Stream {
   std::array<char, 4096> buffer_{};
   std::size_t start_ = 0;
   std::size_t end_ = 0;
+  bool readFailed_ = false;
 };
 
 }  // namespace gc::cli

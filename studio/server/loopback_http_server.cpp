@@ -71,7 +71,7 @@ bool LoopbackHttpServer::process_and_close_socket(int socket) {
       stream.readUntil(ConnectionStream::Clock::now() + kRequestTime);
       bool closed = false;
       served = process_request(stream, count == kMostRequests, closed, nullptr);
-      if (!served || closed) break;
+      if (!served || closed || stream.readFailed()) break;
     }
   }
   close(socket);
