@@ -204,11 +204,13 @@ TEST_F(StudioConnectionsTest, SigtermDuringABuildEndsTheStudioWithoutFinishingIt
   auto studio = start();
   ASSERT_GT(studio->port(), 0) << studio->error();
   httplib::Client client("127.0.0.1", studio->port());
-  // A tree that takes a while (Manual mode: stored, not built yet).
-  for (const char* edit : {R"({"field":"branches","value":20000})", R"({"field":"segments","value":25})",
-                           R"({"field":"renderType","value":"Polygonal"})"}) {
+  client.set_read_timeout(60s);
+  // A tree that takes a while (Manual mode: stored, not built yet; the tool
+  // remakes the tree when the render type changes, so that comes first).
+  for (const char* edit : {R"({"field":"renderType","value":"Polygonal"})", R"({"field":"branches","value":20000})",
+                           R"({"field":"segments","value":25})"}) {
     const auto response = client.Post("/api/edit", edit, "application/json");
-    ASSERT_TRUE(response && response->status == 200) << edit;
+    ASSERT_TRUE(response && response->status == 200) << edit << ": " << httplib::to_string(response.error());
   }
   std::atomic<bool> answered = false;
   std::thread rebuild([&] {
