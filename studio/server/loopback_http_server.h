@@ -19,7 +19,8 @@ namespace gc::cli {
 //   leave threads for the others.
 // - A connection waits kIdleTime for a request; the request, line, headers
 //   and body, must have arrived kRequestTime after its first byte; after
-//   kMostRequests requests the connection is closed.
+//   kMostRequests requests the connection is closed. These replace the
+//   library's own read, write and keep-alive settings.
 // - stop() ends listen() and shuts down every open connection, so that
 //   neither an idle keep-alive connection nor a request still arriving
 //   holds the server up. A handler that is running runs to its end.
