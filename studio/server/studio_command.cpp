@@ -3,10 +3,12 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <cstdlib>
 #include <thread>
 
 #include "cli/grow_command.h"
 #include "modeler/modeler_error.h"
+#include "modeler/temporary_files.h"
 #include "studio/server/studio_server.h"
 #include "studio/server/studio_static_files.h"
 
@@ -36,10 +38,16 @@ int runStudio(const StudioOptions& options, const GCModuleDescriptor* builtIn, s
     const int port = server.bind(options.port);
     out << "Grovecraft Studio: http://127.0.0.1:" << port << "/" << std::endl;
 
-    std::thread stopper([&server, signals] {
+    std::thread stopper([&server, &out, &err, signals] {
       int received = 0;
       sigwait(&signals, &received);
-      server.stop();
+      if (server.stop()) return;
+      // A build cannot be interrupted: it is left unfinished, with nothing
+      // written, and the studio ends as after any stop.
+      modeler::removeTemporaryFiles();
+      out.flush();
+      err.flush();
+      std::_Exit(kExitOk);
     });
     const bool served = server.listen();
     // listen() can also end without a signal (the socket failed): wake the

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "modeler/modeler_error.h"
+#include "studio/server/loopback_http_server.h"
 #include "studio/server/pending_edits.h"
 #include "studio/server/studio_static_files.h"
 #include "studio/server/studio_worker.h"
@@ -57,11 +58,13 @@ nlohmann::json parsedBody(const httplib::Request& request) {
 
 struct StudioServer::State {
   StudioProgress progress;
-  StudioWorker worker;
   std::unique_ptr<StudioSession> session;
+  // Destroyed before the session: its thread, which ends the session, is
+  // joined first.
+  StudioWorker worker;
   PendingEdits pending;
   StaticFiles files;
-  httplib::Server http;
+  LoopbackHttpServer http;
   int port = 0;
 
   State(const StudioSessionOptions& options, const GCModuleDescriptor* builtIn,
@@ -72,9 +75,12 @@ struct StudioServer::State {
     routes();
   }
 
-  ~State() {
+  ~State() { stop(); }
+
+  // The session ends on the worker, after the task running there if any.
+  bool stop() {
     http.stop();
-    worker.run([this] { session.reset(); });
+    return worker.close([this] { session.reset(); });
   }
 
   bool ownHost(const std::string& host) const {
@@ -97,6 +103,8 @@ struct StudioServer::State {
       answerError(response, e.status, e.what());
     } catch (const ModelerError& e) {
       answerError(response, 500, e.what());
+    } catch (const StudioWorker::Closed& e) {
+      answerError(response, 503, e.what());
     }
   }
 
@@ -165,9 +173,6 @@ struct StudioServer::State {
   }
 
   void routes() {
-    // Small answers go out at once, not after the peer's delayed
-    // acknowledgement (about 40 ms on the loopback).
-    http.set_tcp_nodelay(true);
     http.set_payload_max_length(kLargestBody);
     http.set_default_headers({{"X-Content-Type-Options", "nosniff"},
                               {"X-Frame-Options", "DENY"},
@@ -254,15 +259,17 @@ StudioServer::~StudioServer() = default;
 
 int StudioServer::bind(int port) {
   if (port < 0 || port > 65535) throw ModelerError("port " + std::to_string(port) + " is not a TCP port");
-  const int bound = port == 0 ? state_->http.bind_to_any_port("127.0.0.1")
-                              : (state_->http.bind_to_port("127.0.0.1", port) ? port : -1);
-  if (bound <= 0) throw ModelerError("cannot listen on 127.0.0.1:" + std::to_string(port) + " (is it in use?)");
+  const int bound = state_->http.bind(port);
+  if (bound <= 0) {
+    throw ModelerError("cannot listen on 127.0.0.1:" + std::to_string(port) +
+                       ": the port is in use (another studio?) or not open to this user; --port 0 picks a free one");
+  }
   state_->port = bound;
   return bound;
 }
 
 bool StudioServer::listen() { return state_->http.listen_after_bind(); }
 
-void StudioServer::stop() { state_->http.stop(); }
+bool StudioServer::stop() { return state_->stop(); }
 
 }  // namespace gc::cli

@@ -33,8 +33,9 @@ namespace gc::cli {
 // POST must carry a JSON body (Content-Type application/json) and, when the
 // browser sends an Origin, come from the studio's own page. Refused requests
 // get a JSON body {"error": "..."} and change nothing. No cross-origin
-// headers are sent; TCP_NODELAY is set, so small answers are not held back.
-// Every call into the session runs on the worker thread, one at a time.
+// headers are sent. Slow or idle clients leave room for the others and do
+// not hold up stop() (LoopbackHttpServer). Every call into the session runs
+// on the worker thread, one at a time.
 class StudioServer {
  public:
   // Throws modeler::ModelerError when the session cannot start or a static
@@ -50,8 +51,12 @@ class StudioServer {
   int bind(int port);
   // Serves until stop(); false when the server could not run.
   bool listen();
-  // Ends listen(); safe from any thread.
-  void stop();
+  // Ends listen() and closes every connection; the session then ends on the
+  // worker. Returns false when the worker is still busy in the module (a
+  // build), which then runs to its end before the session ends and the
+  // server can be destroyed; the caller may leave it unfinished by ending
+  // the process. Safe from any thread; later calls return true.
+  bool stop();
 
  private:
   struct State;

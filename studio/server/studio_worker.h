@@ -5,6 +5,7 @@
 #include <functional>
 #include <future>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 #include <type_traits>
 
@@ -20,12 +21,18 @@ namespace gc::cli {
 // then joins the thread.
 class StudioWorker {
  public:
+  // What run() throws once the worker is closed.
+  struct Closed : std::runtime_error {
+    Closed() : std::runtime_error("the studio is stopping") {}
+  };
+
   StudioWorker();
   StudioWorker(const StudioWorker&) = delete;
   StudioWorker& operator=(const StudioWorker&) = delete;
   ~StudioWorker();
 
-  // Runs task on the worker thread and returns its result.
+  // Runs task on the worker thread and returns its result. Throws Closed
+  // after close().
   template <class Task>
   std::invoke_result_t<Task> run(Task task) {
     using Result = std::invoke_result_t<Task>;
@@ -35,13 +42,22 @@ class StudioWorker {
     return result.get();
   }
 
+  // Takes no task from now on but last, which runs after the tasks handed
+  // over before. Returns whether the worker was idle, so that last runs at
+  // once; false while a task is still running or waiting. Closing a closed
+  // worker does nothing and returns true.
+  bool close(std::function<void()> last);
+
  private:
+  // Throws Closed after close().
   void post(std::function<void()> job);
   void loop();
 
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<std::function<void()>> jobs_;
+  bool running_ = false;  // a job is running
+  bool closed_ = false;   // no job is taken but the last
   bool stopping_ = false;
   std::thread thread_;
 };
