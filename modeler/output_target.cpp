@@ -72,11 +72,9 @@ OutputTarget findOutputTarget(const std::filesystem::path& path) {
     return target;
   }
   struct stat status {};
-  if (::stat(path.c_str(), &status) != 0) {
-    const int error = errno;
-    if (error != ENOENT) refuse(path, std::string("cannot be written (") + std::strerror(error) + ")");
-    return {OutputKind::kReplace, behindLinks(path), std::nullopt};
-  }
+  // Nothing there (or no way to look): a new file, whose folder and
+  // temporary tell what is wrong, if anything.
+  if (::stat(path.c_str(), &status) != 0) return {OutputKind::kReplace, behindLinks(path), std::nullopt};
   if (S_ISDIR(status.st_mode)) refuse(path, "is a folder, not a file");
   if (S_ISBLK(status.st_mode)) refuse(path, "is a block device; not written (name a file, a character device or a FIFO)");
   if (S_ISSOCK(status.st_mode)) refuse(path, "is a socket; not written (name a file, a character device or a FIFO)");
