@@ -68,9 +68,24 @@ int copyBytes(int from, off_t size, int to, bool positional) {
 
 AtomicFile::AtomicFile(std::filesystem::path target) : target_(std::move(target)) {
   output_ = findOutputTarget(target_);
-  // A file's temporary lies beside it, on the disk it will take its room from.
-  const bool file = output_.kind == OutputKind::kReplace || output_.kind == OutputKind::kInPlace;
-  openTemporary(file ? output_.file.parent_path() : spoolFolder(), output_.kind != OutputKind::kReplace);
+  switch (output_.kind) {
+    case OutputKind::kReplace:
+      openTemporary(output_.file.parent_path(), false);
+      break;
+    case OutputKind::kInPlace:
+      // Beside the file, on the disk it takes its room from; where its folder
+      // is closed to this process, the file itself may still be open to it.
+      try {
+        openTemporary(output_.file.parent_path(), true);
+      } catch (const FileError&) {
+        openTemporary(spoolFolder(), true);
+      }
+      break;
+    case OutputKind::kStream:
+    case OutputKind::kDescriptor:
+      openTemporary(spoolFolder(), true);
+      break;
+  }
 }
 
 AtomicFile::AtomicFile(StandardOutput) : target_("standard output") {

@@ -6,7 +6,6 @@
 // standard output and its descriptors.
 
 #include <fcntl.h>
-#include <poll.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -14,7 +13,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -25,6 +23,7 @@
 
 #include "cli/command_process.h"
 #include "cli/command_run.h"
+#include "support/fifo_reader.h"
 
 namespace gc::cli {
 namespace {
@@ -92,49 +91,6 @@ class OutputTargetsTest : public testing::CommandTest {
   return ::testing::AssertionFailure() << bytes.size() << " bytes, not the " << tree.size() << " of the tree";
 }
 
-// Reads a FIFO to its end in a thread of its own. Its end is opened at
-// once, so that a command that never comes to the FIFO (or replaces it) is
-// no reader's wait.
-class FifoReader {
- public:
-  explicit FifoReader(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)) {
-    thread_ = std::thread([this] {
-      char block[65536];
-      while (fd_ >= 0) {
-        pollfd ready{fd_, POLLIN, 0};
-        if (::poll(&ready, 1, 50) > 0) {
-          const ssize_t n = ::read(fd_, block, sizeof block);
-          if (n > 0) {
-            bytes_.append(block, static_cast<std::size_t>(n));
-            continue;
-          }
-          if (ready.revents & POLLHUP) break;  // the writer came and went
-        }
-        if (stop_) break;
-      }
-    });
-  }
-  FifoReader(const FifoReader&) = delete;
-  FifoReader& operator=(const FifoReader&) = delete;
-  ~FifoReader() {
-    finish();
-    if (fd_ >= 0) ::close(fd_);
-  }
-
-  // Everything read, once the writer is gone (or never came).
-  const std::string& finish() {
-    stop_ = true;
-    if (thread_.joinable()) thread_.join();
-    return bytes_;
-  }
-
- private:
-  int fd_;
-  std::atomic<bool> stop_{false};
-  std::string bytes_;
-  std::thread thread_;
-};
-
 TEST_F(OutputTargetsTest, EachKindOfTargetIsWrittenAsItsUserMeansOrRefused) {
   const std::string glb = reference("glb");
   ASSERT_EQ(glb.substr(0, 4), "glTF");
@@ -149,7 +105,7 @@ TEST_F(OutputTargetsTest, EachKindOfTargetIsWrittenAsItsUserMeansOrRefused) {
     std::function<void(const std::string& written)> check;
     std::set<std::string> left;
   };
-  std::unique_ptr<FifoReader> reader;
+  std::unique_ptr<gc::testing::FifoReader> reader;
   const Case cases[] = {
       {"a new name",
        [&]() { return std::vector<std::string>{"-o", at("new.glb")}; }, 0, nullptr,
@@ -206,7 +162,7 @@ TEST_F(OutputTargetsTest, EachKindOfTargetIsWrittenAsItsUserMeansOrRefused) {
       {"a FIFO with a reader",
        [&]() {
          EXPECT_EQ(::mkfifo(at("pipe").c_str(), 0644), 0);
-         reader = std::make_unique<FifoReader>(at("pipe"));
+         reader = std::make_unique<gc::testing::FifoReader>(at("pipe"));
          return std::vector<std::string>{"--format", "glb", "-o", at("pipe")};
        },
        0, nullptr,
