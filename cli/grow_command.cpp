@@ -232,7 +232,8 @@ OutputFormat outputFormat(const std::string& output, const std::string& format) 
                   {"lwo", OutputFormat::kLwo2},
                   {"json", OutputFormat::kLayerDump}};
   if (output == kStandardOutputName && format.empty()) {
-    throw ModelerError("-o -: standard output has no extension to tell the output format; add --format glb, obj, lwo or json");
+    throw ModelerError(
+        "-o -: standard output has no extension to tell the output format; add --format glb, obj, lwo or json");
   }
   std::string name = format;
   if (name.empty()) {

@@ -21,7 +21,8 @@ enum class Verbosity {
 // What `grovecraft grow` was asked to do.
 struct GrowOptions {
   std::vector<std::string> crowns;  // one background layer each, in order
-  std::string output;               // the tree: .glb, .obj, .lwo or .json layer dump, "-" for standard output; empty for none
+  std::string output;               // the tree: .glb, .obj, .lwo or .json layer dump, "-" for standard output;
+                                    // empty for none
   std::string format;               // "glb", "obj", "lwo" or "json" for the tree whatever its extension; empty for none
   std::optional<std::int32_t> seed;  // "Random seed", set after every other edit
   Verbosity verbosity = Verbosity::kNormal;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <filesystem>
-#include <optional>
 #include <string_view>
 
 #include "modeler/modeler_error.h"
@@ -27,9 +26,10 @@ inline constexpr StandardOutput kStandardOutput{};
 // new one, and a symbolic link stays a link to the file it names. A file of
 // several hard links has its contents rewritten in place, so that every link
 // sees the new tree; a character device, a FIFO, standard output or another
-// open descriptor gets the bytes written into it. Those three first collect the whole contents in an
-// unnamed temporary (the writers patch lengths into bytes written earlier),
-// so a failure before commit sends nothing. A file destroyed without commit
+// open descriptor gets the bytes written into it. All but the renamed file
+// first collect the whole contents in an unnamed temporary (the writers patch
+// lengths into bytes written earlier), so a failure before commit sends
+// nothing. A file destroyed without commit
 // (an error, an exception) removes its temporary and leaves the target as it
 // was. A named temporary is registered for removal on an interrupt while it
 // exists (temporary_files.h). Failures throw FileError naming the target

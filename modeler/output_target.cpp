@@ -20,17 +20,27 @@ namespace {
   throw FileError(path.string() + ": " + why);
 }
 
+// The most symbolic links followed in a row, as the kernel's own limit.
+constexpr int kMostLinks = 40;
+
+// What a symbolic link at path points to; none when path is no link.
+std::optional<std::filesystem::path> linkTarget(const std::filesystem::path& path) {
+  struct stat status {};
+  if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return std::nullopt;
+  char link[PATH_MAX];
+  const ssize_t length = ::readlink(path.c_str(), link, sizeof link - 1);
+  if (length < 0) return std::nullopt;
+  const std::filesystem::path to(std::string(link, static_cast<std::size_t>(length)));
+  return to.is_absolute() ? to : path.parent_path() / to;
+}
+
 // The name the last component of path stands for, following symbolic links
 // (also one that points to nothing yet, whose target is then created).
 std::filesystem::path behindLinks(std::filesystem::path path) {
-  for (int hop = 0; hop < 40; ++hop) {
-    struct stat status {};
-    if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return path;
-    char link[PATH_MAX];
-    const ssize_t length = ::readlink(path.c_str(), link, sizeof link - 1);
-    if (length < 0) return path;
-    const std::filesystem::path to(std::string(link, static_cast<std::size_t>(length)));
-    path = to.is_absolute() ? to : path.parent_path() / to;
+  for (int hop = 0; hop < kMostLinks; ++hop) {
+    std::optional<std::filesystem::path> next = linkTarget(path);
+    if (!next) return path;
+    path = std::move(*next);
   }
   refuse(path, std::string("cannot be written (") + std::strerror(ELOOP) + ")");
 }
@@ -48,15 +58,11 @@ std::optional<int> descriptorNamed(const std::filesystem::path& path) {
 
 // The descriptor path names or links to, if any.
 std::optional<int> descriptorBehind(std::filesystem::path path) {
-  for (int hop = 0; hop < 40; ++hop) {
+  for (int hop = 0; hop <= kMostLinks; ++hop) {
     if (const std::optional<int> descriptor = descriptorNamed(path)) return descriptor;
-    struct stat status {};
-    if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return std::nullopt;
-    char link[PATH_MAX];
-    const ssize_t length = ::readlink(path.c_str(), link, sizeof link - 1);
-    if (length < 0) return std::nullopt;
-    const std::filesystem::path to(std::string(link, static_cast<std::size_t>(length)));
-    path = to.is_absolute() ? to : path.parent_path() / to;
+    std::optional<std::filesystem::path> next = linkTarget(path);
+    if (!next) return std::nullopt;
+    path = std::move(*next);
   }
   return std::nullopt;
 }
@@ -66,7 +72,10 @@ std::optional<int> descriptorBehind(std::filesystem::path path) {
 OutputTarget findOutputTarget(const std::filesystem::path& path) {
   if (path.filename().empty()) refuse(path, std::string("is not a file name (") + std::strerror(EISDIR) + ")");
   if (const std::optional<int> descriptor = descriptorBehind(path)) {
-    if (::fcntl(*descriptor, F_GETFL) < 0) refuse(path, std::string("cannot be written (") + std::strerror(errno) + ")");
+    const int flags = ::fcntl(*descriptor, F_GETFL);
+    if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY) {
+      refuse(path, std::string("cannot be written (") + std::strerror(flags < 0 ? errno : EBADF) + ")");
+    }
     OutputTarget target{OutputKind::kDescriptor, path, std::nullopt};
     target.descriptor = *descriptor;
     return target;
@@ -76,8 +85,9 @@ OutputTarget findOutputTarget(const std::filesystem::path& path) {
   // temporary tell what is wrong, if anything.
   if (::stat(path.c_str(), &status) != 0) return {OutputKind::kReplace, behindLinks(path), std::nullopt};
   if (S_ISDIR(status.st_mode)) refuse(path, "is a folder, not a file");
-  if (S_ISBLK(status.st_mode)) refuse(path, "is a block device; not written (name a file, a character device or a FIFO)");
-  if (S_ISSOCK(status.st_mode)) refuse(path, "is a socket; not written (name a file, a character device or a FIFO)");
+  constexpr const char* kWritable = "; not written (name a file, a character device or a FIFO)";
+  if (S_ISBLK(status.st_mode)) refuse(path, std::string("is a block device") + kWritable);
+  if (S_ISSOCK(status.st_mode)) refuse(path, std::string("is a socket") + kWritable);
   if (S_ISCHR(status.st_mode) || S_ISFIFO(status.st_mode)) return {OutputKind::kStream, path, std::nullopt};
   if (!S_ISREG(status.st_mode)) refuse(path, "is not a regular file; not written");
 

@@ -49,7 +49,9 @@ class OutputTargetsTest : public testing::CommandTest {
     const int status = run.wait();
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, run.error()};
   }
-  std::string standardOutput() const { return (folder_.parent_path() / (folder_.filename().string() + ".stdout")).string(); }
+  std::string standardOutput() const {
+    return (folder_.parent_path() / (folder_.filename().string() + ".stdout")).string();
+  }
 
   // Every entry of the folder, of any kind.
   std::set<std::string> entries() const {
