@@ -88,9 +88,9 @@ AtomicFile::AtomicFile(std::filesystem::path target) : target_(std::move(target)
   }
 }
 
-AtomicFile::AtomicFile(StandardOutput) : target_("standard output") {
-  output_.kind = OutputKind::kDescriptor;
-  output_.descriptor = STDOUT_FILENO;
+AtomicFile::AtomicFile(StandardOutput)
+    : target_("standard output"), output_(descriptorTarget(target_, STDOUT_FILENO)) {
+  // Checked before the temporary, which would otherwise take a closed standard output's number.
   openTemporary(spoolFolder(), true);
 }
 

@@ -69,17 +69,19 @@ std::optional<int> descriptorBehind(std::filesystem::path path) {
 
 }  // namespace
 
+OutputTarget descriptorTarget(const std::filesystem::path& name, int descriptor) {
+  const int flags = ::fcntl(descriptor, F_GETFL);
+  if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY) {
+    refuse(name, std::string("cannot be written (") + std::strerror(flags < 0 ? errno : EBADF) + ")");
+  }
+  OutputTarget target{OutputKind::kDescriptor, name, std::nullopt};
+  target.descriptor = descriptor;
+  return target;
+}
+
 OutputTarget findOutputTarget(const std::filesystem::path& path) {
   if (path.filename().empty()) refuse(path, std::string("is not a file name (") + std::strerror(EISDIR) + ")");
-  if (const std::optional<int> descriptor = descriptorBehind(path)) {
-    const int flags = ::fcntl(*descriptor, F_GETFL);
-    if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY) {
-      refuse(path, std::string("cannot be written (") + std::strerror(flags < 0 ? errno : EBADF) + ")");
-    }
-    OutputTarget target{OutputKind::kDescriptor, path, std::nullopt};
-    target.descriptor = *descriptor;
-    return target;
-  }
+  if (const std::optional<int> descriptor = descriptorBehind(path)) return descriptorTarget(path, *descriptor);
   struct stat status {};
   // Nothing there (or no way to look): a new file, whose folder and
   // temporary tell what is wrong, if anything.

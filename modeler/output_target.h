@@ -39,4 +39,8 @@ struct OutputTarget {
 // sockets are refused: FileError naming the path.
 OutputTarget findOutputTarget(const std::filesystem::path& path);
 
+// Writing to this process's descriptor, as name says in messages; one that
+// is closed or open only for reading is refused: FileError naming it.
+OutputTarget descriptorTarget(const std::filesystem::path& name, int descriptor);
+
 }  // namespace gc::modeler
