@@ -288,6 +288,17 @@ TEST_F(OutputTargetsTest, StandardOutputIsForOneTree) {
   }
 }
 
+// With standard output closed, the tree has nowhere to go: a failure, not a
+// silent success.
+TEST_F(OutputTargetsTest, AClosedStandardOutputFailsTheWrite) {
+  testing::CommandProcess run("/bin/sh", {"-c", "exec \"$0\" \"$@\" >&-", GC_COMMAND_PATH, "grow",
+                                          GC_SOURCE_DIR "/samples/round.obj", "--format", "obj", "-o", "-"});
+  const int status = run.wait();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(run.error(), "grovecraft: standard output: cannot be written (Bad file descriptor)\n");
+}
+
 // Finite doubles that no float holds (the binary formats' coordinates) fail
 // the build in every format, named, and leave the old file as it was; one
 // just within single precision still grows.
