@@ -19,6 +19,7 @@
 #include "modeler/modeler_error.h"
 #include "modeler/module_loader.h"
 #include "modeler/obj_writer.h"
+#include "modeler/output_target.h"
 #include "modeler/tool_session.h"
 
 namespace gc::cli {
@@ -70,6 +71,27 @@ void writeTree(OutputFormat format, modeler::OutputBuffer& out, const modeler::F
   }
 }
 
+// How an output is named in messages.
+std::string shownName(const std::string& output) { return output == kStandardOutputName ? "standard output" : output; }
+
+// Refuses, before the build, a file that could not be written as named (a
+// folder, a block device, a socket) and standard output for what is not the
+// tree.
+void checkOutputTargets(const GrowOptions& options) {
+  if (!options.output.empty() && options.output != kStandardOutputName) modeler::findOutputTarget(options.output);
+  const struct {
+    const char* option;
+    const std::string& name;
+  } others[] = {{"--paths", options.pathsFile}, {"--thumbnail", options.thumbnail}};
+  for (const auto& other : others) {
+    if (other.name.empty()) continue;
+    if (other.name == kStandardOutputName) {
+      throw ModelerError(std::string(other.option) + " -: only the tree goes to standard output (-o -); name a file");
+    }
+    modeler::findOutputTarget(other.name);
+  }
+}
+
 void createFolderOf(const std::string& file) {
   const std::filesystem::path folder = std::filesystem::path(file).parent_path();
   if (folder.empty()) return;
@@ -109,13 +131,18 @@ void writeOutputs(const GrowOptions& options, OutputFormat format, modeler::Host
     throw CommandError(kExitBuildFailed, options.pathsFile + ": not written, the module reported no grown paths");
   }
   if (format != OutputFormat::kNone) {
-    createFolderOf(options.output);
-    tree.emplace(options.output);
+    const std::string name = shownName(options.output);
+    if (options.output == kStandardOutputName) {
+      tree.emplace(modeler::kStandardOutput);
+    } else {
+      createFolderOf(options.output);
+      tree.emplace(options.output);
+    }
     // Straight from the layer into the file, a block at a time.
     modeler::ProgressMonitors& progress = host.monitors();
-    progress.stage("writing " + options.output);
+    progress.stage("writing " + name);
     modeler::OutputBuffer out(*tree, [&](std::size_t written) {
-      progress.stage("writing " + options.output + ": " + std::to_string(written >> 20) + " MiB");
+      progress.stage("writing " + name + ": " + std::to_string(written >> 20) + " MiB");
     });
     // An .obj's materials go beside it, in a file of their own.
     const std::filesystem::path materialLibrary =
@@ -125,7 +152,7 @@ void writeOutputs(const GrowOptions& options, OutputFormat format, modeler::Host
     } catch (const modeler::FileError&) {
       throw;
     } catch (const ModelerError& e) {
-      throw CommandError(kExitBuildFailed, options.output + ": " + e.what());
+      throw CommandError(kExitBuildFailed, name + ": " + e.what());
     }
     out.flush();
     if (!materialLibrary.empty()) {
@@ -158,6 +185,7 @@ int grow(const GrowOptions& options, const GCModuleDescriptor* builtIn, std::ost
   const OutputFormat format = outputFormat(options.output, options.format);
   std::vector<RecordEdit> recordEdits;
   const std::vector<ParameterEdit> edits = parameterEdits(options, recordEdits);
+  checkOutputTargets(options);
   if (!options.thumbnail.empty()) checkThumbnailPath(options.thumbnail);
   std::optional<modeler::PresetStore> presets;
   if (!options.preset.empty() || !options.addPreset.empty()) presets.emplace(presetsFolder(options.presetsFolder));
@@ -186,7 +214,7 @@ int grow(const GrowOptions& options, const GCModuleDescriptor* builtIn, std::ost
     throw CommandError(kExitBuildFailed, "build failed: " + outcome.error);
   }
   if (options.verbosity == Verbosity::kVerbose) {
-    err << "grovecraft: " << (options.output.empty() ? "" : options.output + ": ")
+    err << "grovecraft: " << (options.output.empty() ? "" : shownName(options.output) + ": ")
         << host.foreground().points().size() << " points, " << host.foreground().polygons().size()
         << " polygons, built in " << std::fixed << std::setprecision(2) << buildTime.count() << " s\n";
   }
@@ -217,6 +245,10 @@ OutputFormat outputFormat(const std::string& output, const std::string& format) 
                   {"obj", OutputFormat::kObj},
                   {"lwo", OutputFormat::kLwo2},
                   {"json", OutputFormat::kLayerDump}};
+  if (output == kStandardOutputName && format.empty()) {
+    throw ModelerError(
+        "-o -: standard output has no extension to tell the output format; add --format glb, obj, lwo or json");
+  }
   std::string name = format;
   if (name.empty()) {
     name = std::filesystem::path(output).extension().string();

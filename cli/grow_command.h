@@ -21,7 +21,8 @@ enum class Verbosity {
 // What `grovecraft grow` was asked to do.
 struct GrowOptions {
   std::vector<std::string> crowns;  // one background layer each, in order
-  std::string output;               // the tree: .glb, .obj, .lwo or .json layer dump; empty for none
+  std::string output;               // the tree: .glb, .obj, .lwo or .json layer dump, "-" for standard output;
+                                    // empty for none
   std::string format;               // "glb", "obj", "lwo" or "json" for the tree whatever its extension; empty for none
   std::optional<std::int32_t> seed;  // "Random seed", set after every other edit
   Verbosity verbosity = Verbosity::kNormal;
@@ -43,13 +44,16 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitBuildFailed = 1;  // the build or writing its result failed
 inline constexpr int kExitBadInput = 2;     // a bad argument, parameter, crown or module file
 
+// The output name that stands for standard output.
+inline constexpr const char* kStandardOutputName = "-";
+
 // Formats of the tree file.
 enum class OutputFormat { kNone, kLayerDump, kObj, kLwo2, kGlb };
 
 // The format of the tree file: the one format names ("json", "obj", "lwo",
 // "glb") when it is not empty, else the one of output's extension (any letter
 // case); kNone without output. Throws modeler::ModelerError naming the output
-// for an unknown format or extension.
+// for an unknown format or extension, and for standard output without format.
 OutputFormat outputFormat(const std::string& output, const std::string& format);
 
 // Grows one tree: reads the crowns into background layers, takes up the tool

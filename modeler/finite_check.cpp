@@ -39,6 +39,9 @@ std::optional<std::string> findNonFinite(const ForegroundLayer& layer) {
   for (std::size_t i = 0; i < points.size(); ++i) {
     const std::span<const double> p(points[i]);
     if (!allFinite(p)) return "point " + std::to_string(i) + " is " + tuple(p);
+    if (!std::all_of(p.begin(), p.end(), fitsSinglePrecision)) {
+      return "point " + std::to_string(i) + " is " + tuple(p) + ", beyond single precision";
+    }
   }
   for (const VertexMap& map : layer.maps()) {
     std::optional<std::string> found;

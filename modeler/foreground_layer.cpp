@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "modeler/finite_check.h"
+
 namespace gc::modeler {
 
 namespace {
@@ -75,7 +77,7 @@ void VertexMap::finish() {
 }
 
 std::uint32_t ForegroundLayer::addPoint(const std::array<double, 3>& position) {
-  if (!std::isfinite(position[0]) || !std::isfinite(position[1]) || !std::isfinite(position[2])) nonFinite_ = true;
+  if (!std::all_of(position.begin(), position.end(), fitsSinglePrecision)) nonFinite_ = true;
   points_.push_back(position);
   return static_cast<std::uint32_t>(points_.size() - 1);
 }

@@ -97,7 +97,8 @@ class VertexMap {
 // ForegroundLayer: everything the tool added, in creation order, in flat
 // arrays: points, polygons over one index array, interned names. Every number
 // is checked when it is added; holdsNonFinite tells whether any was NaN or
-// infinite. Readers of tags and corner values need finish() first.
+// infinite, or a coordinate beyond single precision (finite_check.h).
+// Readers of tags and corner values need finish() first.
 class ForegroundLayer {
  public:
   std::uint32_t addPoint(const std::array<double, 3>& position);

@@ -73,11 +73,11 @@ TEST_F(BatchRunnerTest, AFailedTreeIsReportedWithItsSeedAndTheOthersGoOn) {
   for (const char* jobs : {"1", "2"}) {
     SCOPED_TRACE(jobs);
     for (const char* seed : {"1", "3"}) fs::remove(folder_ / (std::string("tree-") + seed + ".glb"));
-    // A folder where the tree of seed 2 should go: that tree cannot be written.
+    // A folder where the tree of seed 2 should go: that tree is refused.
     fs::create_directories(folder_ / "tree-2.glb");
     const testing::CommandRun batch = grow({"--seeds", "1-3", "--jobs", jobs, "-o", at("tree-{seed}.glb")});
     EXPECT_EQ(batch.status, kExitBuildFailed);
-    EXPECT_THAT(batch.err, HasSubstr("grovecraft: seed 2: " + at("tree-2.glb") + ": cannot be written"));
+    EXPECT_THAT(batch.err, HasSubstr("grovecraft: seed 2: " + at("tree-2.glb") + ": is a folder, not a file"));
     EXPECT_THAT(batch.err, ::testing::EndsWith("grovecraft: 1 of 3 trees failed (seed 2)\n"));
     EXPECT_THAT(batch.err, ::testing::Not(HasSubstr("seed 1:")));
     EXPECT_EQ(readFile(at("tree-1.glb")).substr(0, 4), "glTF");

@@ -16,8 +16,10 @@ namespace gc::cli::testing {
 
 class CommandProcess {
  public:
-  // Starts program with arguments; its stderr is kept for error().
-  CommandProcess(const std::string& program, const std::vector<std::string>& arguments) {
+  // Starts program with arguments; its stderr is kept for error(), its
+  // stdout goes to the file outputPath when one is named.
+  CommandProcess(const std::string& program, const std::vector<std::string>& arguments,
+                 const std::string& outputPath = "") {
     int pipe[2];
     if (::pipe2(pipe, O_CLOEXEC) != 0) return;
     std::vector<char*> argv;
@@ -27,6 +29,11 @@ class CommandProcess {
     pid_ = ::fork();
     if (pid_ == 0) {
       ::dup2(pipe[1], STDERR_FILENO);
+      if (!outputPath.empty()) {
+        const int output = ::open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (output < 0) ::_exit(126);
+        ::dup2(output, STDOUT_FILENO);
+      }
       ::execv(program.c_str(), argv.data());
       ::_exit(127);
     }

@@ -43,6 +43,17 @@ TEST(FiniteCheckTest, NamesTheFirstNumberThatIsNotFinite) {
          l.maps[0].points[1] = {std::numeric_limits<float>::quiet_NaN()};
        },
        "point 1 is (inf, 2, -0)"},
+      {"coordinates that round to the float maximum",
+       [](gc::testing::LayerSpec& l) {
+         l.points[0] = {std::numeric_limits<float>::max(), -0x1.fffffefffffffp+127, 0.0};
+       },
+       nullptr},
+      {"a coordinate that rounds to a float infinity",
+       [](gc::testing::LayerSpec& l) { l.points[1][2] = -0x1.ffffffp+127; },
+       "point 1 is (1, 2, -3.4028235677973366e+38), beyond single precision"},
+      {"a coordinate far beyond single precision",
+       [](gc::testing::LayerSpec& l) { l.points[0][0] = 1e40; },
+       "point 0 is (1e+40, 1, 0), beyond single precision"},
       {"point value of a map",
        [](gc::testing::LayerSpec& l) { l.maps[0].points[1] = {std::numeric_limits<float>::infinity()}; },
        "vertex map \"GC_range\" holds (inf) at point 1"},
@@ -63,6 +74,19 @@ TEST(FiniteCheckTest, NamesTheFirstNumberThatIsNotFinite) {
       EXPECT_EQ(problem, std::nullopt);
     }
   }
+}
+
+// The limit is where a float conversion, as the writers make it, becomes infinite.
+TEST(FiniteCheckTest, SinglePrecisionEndsWhereAFloatBecomesInfinite) {
+  const double edges[] = {std::numeric_limits<float>::max(), 0x1.fffffefffffffp+127, 0x1.ffffffp+127, 1e39};
+  for (const double edge : edges) {
+    for (const double value : {edge, -edge}) {
+      SCOPED_TRACE(value);
+      EXPECT_EQ(fitsSinglePrecision(value), std::isfinite(static_cast<float>(value)));
+    }
+  }
+  EXPECT_FALSE(fitsSinglePrecision(kNaN));
+  EXPECT_FALSE(fitsSinglePrecision(kInfinity));
 }
 
 BackgroundLayer triangle(float x, float y, float z) {
