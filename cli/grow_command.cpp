@@ -74,11 +74,23 @@ void writeTree(OutputFormat format, modeler::OutputBuffer& out, const modeler::F
 // How an output is named in messages.
 std::string shownName(const std::string& output) { return output == kStandardOutputName ? "standard output" : output; }
 
+// An .obj's materials go beside it, in a file of their own; standard output,
+// a device or a FIFO has no folder beside it, and its .obj names no library.
+std::filesystem::path materialLibraryOf(const GrowOptions& options, OutputFormat format) {
+  if (format != OutputFormat::kObj || options.output == kStandardOutputName) return {};
+  const modeler::OutputKind kind = modeler::findOutputTarget(options.output).kind;
+  if (kind != modeler::OutputKind::kReplace && kind != modeler::OutputKind::kInPlace) return {};
+  return modeler::objMaterialPath(options.output);
+}
+
 // Refuses, before the build, a file that could not be written as named (a
 // folder, a block device, a socket) and standard output for what is not the
 // tree.
-void checkOutputTargets(const GrowOptions& options) {
+void checkOutputTargets(const GrowOptions& options, OutputFormat format) {
   if (!options.output.empty() && options.output != kStandardOutputName) modeler::findOutputTarget(options.output);
+  if (const std::filesystem::path library = materialLibraryOf(options, format); !library.empty()) {
+    modeler::findOutputTarget(library);
+  }
   const struct {
     const char* option;
     const std::string& name;
@@ -144,9 +156,7 @@ void writeOutputs(const GrowOptions& options, OutputFormat format, modeler::Host
     modeler::OutputBuffer out(*tree, [&](std::size_t written) {
       progress.stage("writing " + name + ": " + std::to_string(written >> 20) + " MiB");
     });
-    // An .obj's materials go beside it, in a file of their own.
-    const std::filesystem::path materialLibrary =
-        format == OutputFormat::kObj ? modeler::objMaterialPath(options.output) : std::filesystem::path();
+    const std::filesystem::path materialLibrary = materialLibraryOf(options, format);
     try {
       writeTree(format, out, host.foreground(), materialLibrary.filename().string());
     } catch (const modeler::FileError&) {
@@ -185,7 +195,7 @@ int grow(const GrowOptions& options, const GCModuleDescriptor* builtIn, std::ost
   const OutputFormat format = outputFormat(options.output, options.format);
   std::vector<RecordEdit> recordEdits;
   const std::vector<ParameterEdit> edits = parameterEdits(options, recordEdits);
-  checkOutputTargets(options);
+  checkOutputTargets(options, format);
   if (!options.thumbnail.empty()) checkThumbnailPath(options.thumbnail);
   std::optional<modeler::PresetStore> presets;
   if (!options.preset.empty() || !options.addPreset.empty()) presets.emplace(presetsFolder(options.presetsFolder));

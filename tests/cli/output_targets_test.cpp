@@ -30,6 +30,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 #ifdef GC_COMMAND_PATH
 
@@ -198,6 +199,20 @@ TEST_F(OutputTargetsTest, EachKindOfTargetIsWrittenAsItsUserMeansOrRefused) {
        {"out.glb"}},
       {"- with --format", [&]() { return std::vector<std::string>{"--format", "glb", "-o", "-"}; }, 0,
        nullptr, [&](const std::string& written) { EXPECT_TRUE(isTree(written, glb)); }, {}},
+      // An .obj's materials go beside a file only: a stream has no folder.
+      {"- as an .obj", [&]() { return std::vector<std::string>{"--format", "obj", "-o", "-"}; }, 0, nullptr,
+       [&](const std::string& written) {
+         EXPECT_THAT(written, HasSubstr("\nv "));
+         EXPECT_THAT(written, Not(HasSubstr("mtllib")));
+         EXPECT_FALSE(fs::exists("-.mtl"));
+       },
+       {}},
+      {"a character device as an .obj",
+       [&]() {
+         if (::mknod(at("null").c_str(), S_IFCHR | 0666, ::makedev(1, 3)) != 0) return std::vector<std::string>{};
+         return std::vector<std::string>{"--format", "obj", "-o", at("null")};
+       },
+       0, nullptr, [&](const std::string&) { EXPECT_TRUE(S_ISCHR(statusOf(at("null")).st_mode)); }, {"null"}},
       {"- without --format", [&]() { return std::vector<std::string>{"-o", "-"}; }, 2,
        "grovecraft: -o -: standard output has no extension to tell the output format; add --format glb, obj, lwo "
        "or json\n",

@@ -197,8 +197,8 @@ TEST_F(TreeFilesTest, AnObjWhoseLibraryCannotBeWrittenIsNotWrittenEither) {
   const testing::CommandRun run = testing::runCommand(
       {"grow", (fs::path(GC_SOURCE_DIR) / "samples" / "round.obj").string(), "--module", GC_PLUGIN_PATH, "-q", "-o",
        at("tree.obj")});
-  EXPECT_EQ(run.status, kExitBuildFailed);
-  EXPECT_THAT(run.err, ::testing::HasSubstr(at("tree.mtl") + ": cannot be written"));
+  EXPECT_EQ(run.status, kExitBadInput);
+  EXPECT_THAT(run.err, ::testing::HasSubstr(at("tree.mtl") + ": is a folder, not a file"));
   EXPECT_TRUE(files().empty());
 }
 
