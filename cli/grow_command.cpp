@@ -19,6 +19,7 @@
 #include "modeler/modeler_error.h"
 #include "modeler/module_loader.h"
 #include "modeler/obj_writer.h"
+#include "modeler/subdivision.h"
 #include "modeler/tool_session.h"
 
 namespace gc::cli {
@@ -97,8 +98,30 @@ modeler::BuildOutcome buildOnce(modeler::ToolSession& session, const std::vector
   return *outcome;
 }
 
+// The layer as the tree file shows it: glTF and OBJ readers know no
+// subdivision patches, so those formats get them refined; the native object
+// and the layer dump keep the cage, as the modeller holds it.
+std::optional<modeler::ForegroundLayer> refinedForExport(const GrowOptions& options, OutputFormat format,
+                                                         modeler::Host& host, std::ostream& err) {
+  if (options.subdivide == 0 || (format != OutputFormat::kGlb && format != OutputFormat::kObj) ||
+      !modeler::holdsPatches(host.foreground())) {
+    return std::nullopt;
+  }
+  host.monitors().stage("subdividing " + options.output);
+  try {
+    modeler::ForegroundLayer refined = modeler::subdividedLayer(host.foreground(), options.subdivide);
+    if (options.verbosity == Verbosity::kVerbose) {
+      err << "grovecraft: " << options.output << ": subdivided " << options.subdivide << " times, "
+          << refined.points().size() << " points, " << refined.polygons().size() << " polygons\n";
+    }
+    return refined;
+  } catch (const ModelerError& e) {
+    throw CommandError(kExitBuildFailed, options.output + ": " + e.what());
+  }
+}
+
 void writeOutputs(const GrowOptions& options, OutputFormat format, modeler::Host& host,
-                  const std::optional<modeler::Image>& thumbnail) {
+                  const std::optional<modeler::Image>& thumbnail, std::ostream& err) {
   std::optional<modeler::AtomicFile> tree;
   std::optional<modeler::AtomicFile> paths;
   std::optional<modeler::AtomicFile> picture;
@@ -106,6 +129,7 @@ void writeOutputs(const GrowOptions& options, OutputFormat format, modeler::Host
     throw CommandError(kExitBuildFailed, options.pathsFile + ": not written, the module reported no grown paths");
   }
   if (format != OutputFormat::kNone) {
+    const std::optional<modeler::ForegroundLayer> refined = refinedForExport(options, format, host, err);
     createFolderOf(options.output);
     tree.emplace(options.output);
     // Straight from the layer into the file, a block at a time.
@@ -115,7 +139,7 @@ void writeOutputs(const GrowOptions& options, OutputFormat format, modeler::Host
       progress.stage("writing " + options.output + ": " + std::to_string(written >> 20) + " MiB");
     });
     try {
-      writeTree(format, out, host.foreground());
+      writeTree(format, out, refined ? *refined : host.foreground());
     } catch (const modeler::FileError&) {
       throw;
     } catch (const ModelerError& e) {
@@ -179,7 +203,7 @@ int grow(const GrowOptions& options, const GCModuleDescriptor* builtIn, std::ost
   try {
     std::optional<modeler::Image> thumbnail;
     if (!options.thumbnail.empty()) thumbnail = captureThumbnail(host, session);
-    writeOutputs(options, format, host, thumbnail);
+    writeOutputs(options, format, host, thumbnail, err);
     if (!options.addPreset.empty()) {
       addPresetOfBuild(host, session, *presets, options.addPreset, options.replacePreset);
     }

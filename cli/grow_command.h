@@ -18,6 +18,10 @@ enum class Verbosity {
   kVerbose,  // also the points, polygons and build time of each tree
 };
 
+// The refinement of a tree of subdivision patches on export, unless asked
+// otherwise: smooth in close-up at 16 faces a patch.
+inline constexpr int kDefaultSubdivisionLevel = 2;
+
 // What `grovecraft grow` was asked to do.
 struct GrowOptions {
   std::vector<std::string> crowns;  // one background layer each, in order
@@ -36,6 +40,9 @@ struct GrowOptions {
   std::string addPreset;            // store the build's preset under this name; empty for none
   bool replacePreset = false;       // addPreset may replace a preset of that name
   std::uint64_t maxCrownSize = modeler::kDefaultMaxCrownSize;  // the largest crown file read, in bytes
+  // Catmull-Clark levels the .glb and .obj refine subdivision patches by; 0
+  // writes the cage. Ordinary faces are written as they are.
+  int subdivide = kDefaultSubdivisionLevel;
 };
 
 // Exit statuses of the command.
