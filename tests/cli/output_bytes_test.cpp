@@ -33,25 +33,30 @@ struct BuildCase {
   std::vector<std::string> sets;
   // The digests of the .json layer dump, .lwo, .glb, .obj and the paths report.
   const char* expected[5];
+  std::vector<std::string> options = {};
 };
 
 class OutputBytesTest : public CommandTest {};
 
 TEST_F(OutputBytesTest, EveryFormatOfEveryBuildKeepsItsBytes) {
   const std::vector<std::string> polygonalWithTwigs = {"renderType=Polygonal", "twigType=up", "branches=60"};
+  // A SubD tree's patches as they are, unrefined.
+  const std::vector<std::string> cage = {"--subdivide", "0"};
   const BuildCase cases[] = {
       {"round.obj", {"renderType=Skeleton", "branches=60"},
        {"92805:079d092393ba3a4d", "15656:a0013654cb3f3fb1", "14952:91a507333ea7bb55", "49135:f4736dfa690acebe", "202039:17b3cc586f6bd678"}},
       {"round.obj", polygonalWithTwigs,
        {"2190795:cecaf301d5ba95ff", "486534:83f54368525033ff", "391792:acadee4c32451b45", "474101:6229e9737b376ddd", "202039:17b3cc586f6bd678"}},
       {"round.obj", {"renderType=SubD", "branches=60"},
-       {"1094140:376c2ec5dc9b86f6", "242962:167842b41e288361", "195772:381139b54dea3110", "239711:df69f6932534b7ba", "202039:17b3cc586f6bd678"}},
+       {"1094140:376c2ec5dc9b86f6", "242962:167842b41e288361", "195772:381139b54dea3110", "239711:df69f6932534b7ba", "202039:17b3cc586f6bd678"},
+       cage},
       {"weeping.obj", {"renderType=Skeleton", "branches=60"},
        {"123938:d2bbfa0a199629e7", "20914:ab553a6a12477d6b", "19732:d824f83315b733d3", "65450:efaabc64f96b3f32", "261784:a8fa12fa01695bfc"}},
       {"weeping.obj", polygonalWithTwigs,
        {"2617771:24f9db3933f04e94", "578532:eb57831d9ad3625f", "463840:7edc47646130bbfb", "563078:5d9f5c48d8e032f8", "261784:a8fa12fa01695bfc"}},
       {"weeping.obj", {"renderType=SubD", "twigType=random", "branches=60"},
-       {"2618952:8314408138c9710f", "578532:5738e6ec396c379a", "463840:9b1d4f473b66bf62", "563186:b0af905355c986e2", "261784:a8fa12fa01695bfc"}},
+       {"2618952:8314408138c9710f", "578532:5738e6ec396c379a", "463840:9b1d4f473b66bf62", "563186:b0af905355c986e2", "261784:a8fa12fa01695bfc"},
+       cage},
   };
   const char* const formats[] = {"json", "lwo", "glb", "obj"};
   for (const BuildCase& c : cases) {
@@ -68,6 +73,7 @@ TEST_F(OutputBytesTest, EveryFormatOfEveryBuildKeepsItsBytes) {
         arguments.push_back("--set");
         arguments.push_back(set);
       }
+      arguments.insert(arguments.end(), c.options.begin(), c.options.end());
       if (format == formats[0]) {
         arguments.push_back("--paths");
         arguments.push_back(at("paths.json"));

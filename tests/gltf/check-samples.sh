@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Grows the skeleton and the Polygonal tree of every sample crown as binary
-# glTF, validates each file with the Khronos glTF validator and opens it with
-# assimp.
+# Grows the skeleton, the Polygonal and the SubD tree (refined on export) of
+# every sample crown as binary glTF, validates each file with the Khronos glTF
+# validator (no errors, no warnings) and opens it with assimp.
 #   check-samples.sh GROVECRAFT SAMPLES_DIR WORK_DIR
 # Exits 77 (skipped) when the validator is not installed (scripts/install-deps
 # installs it where npm exists).
@@ -21,7 +21,7 @@ mkdir -p "$work"
 files=()
 for crown in "$samples"/*.obj; do
   name=$(basename "$crown" .obj)
-  for render in Skeleton Polygonal; do
+  for render in Skeleton Polygonal SubD; do
     out="$work/$name-$render.glb"
     "$grovecraft" grow "$crown" --quiet --set renderType=$render -o "$out"
     files+=("$out")
