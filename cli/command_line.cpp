@@ -74,7 +74,7 @@ int runCommandLine(int argc, const char* const* argv, const GCModuleDescriptor* 
       ->allow_extra_args(false);
   grow->add_option("--subdivide", options.subdivide,
                    "Refine a SubD tree's .glb or .obj this many Catmull-Clark levels; 0 writes the cage (default: " +
-                       std::to_string(kDefaultSubdivisionLevel) + ")")
+                       std::to_string(modeler::kDefaultSubdivisionLevel) + ")")
       ->check(CLI::Range(0, modeler::kMaxSubdivisionLevel));
   grow->add_option("--paths", options.pathsFile, "Write the grown paths as JSON");
   grow->add_option("--module", options.modulePath, "Load the tool from this module file instead");

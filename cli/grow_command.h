@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "modeler/crown_reader.h"
+#include "modeler/subdivision.h"
 #include "module/host/plugin_interface.h"
 
 namespace gc::cli {
@@ -17,10 +18,6 @@ enum class Verbosity {
   kNormal,   // information boxes and, on a terminal, progress
   kVerbose,  // also the points, polygons and build time of each tree
 };
-
-// The refinement of a tree of subdivision patches on export, unless asked
-// otherwise: smooth in close-up at 16 faces a patch.
-inline constexpr int kDefaultSubdivisionLevel = 2;
 
 // What `grovecraft grow` was asked to do.
 struct GrowOptions {
@@ -42,7 +39,7 @@ struct GrowOptions {
   std::uint64_t maxCrownSize = modeler::kDefaultMaxCrownSize;  // the largest crown file read, in bytes
   // Catmull-Clark levels the .glb and .obj refine subdivision patches by; 0
   // writes the cage. Ordinary faces are written as they are.
-  int subdivide = kDefaultSubdivisionLevel;
+  int subdivide = modeler::kDefaultSubdivisionLevel;
 };
 
 // Exit statuses of the command.

@@ -7,6 +7,9 @@ namespace gc::modeler {
 // The refinement levels a subdivided export may ask for: each level makes
 // four faces of every quad, so the top level gives 256 faces a cage quad.
 inline constexpr int kMaxSubdivisionLevel = 4;
+// The refinement of an export unless asked otherwise: smooth in close-up at
+// 16 faces a patch.
+inline constexpr int kDefaultSubdivisionLevel = 2;
 
 // Whether the layer holds subdivision patches (PTCH polygons).
 bool holdsPatches(const ForegroundLayer& layer);
