@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <iomanip>
 #include <memory>
+#include <new>
 #include <optional>
 #include <sstream>
 
@@ -117,6 +118,10 @@ std::optional<modeler::ForegroundLayer> refinedForExport(const GrowOptions& opti
     return refined;
   } catch (const ModelerError& e) {
     throw CommandError(kExitBuildFailed, options.output + ": " + e.what());
+  } catch (const std::bad_alloc&) {
+    throw CommandError(kExitBuildFailed, options.output + ": out of memory subdividing " +
+                                             std::to_string(options.subdivide) +
+                                             " times (see --subdivide and --max-memory)");
   }
 }
 

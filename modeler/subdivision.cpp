@@ -83,48 +83,81 @@ bool rowValue(const double* row, std::size_t dimension, std::vector<float>& valu
   return true;
 }
 
-// The patches as the refiner's base level: the layer's points they use, in
-// order of first use, and their corners.
+// Some of the patches as one refiner's base level: the layer's points they
+// use, in order of first use, and their corners.
 struct Cage {
-  std::vector<std::uint32_t> patches;      // layer polygons
+  std::vector<std::uint32_t> patches;      // layer polygons, ascending
   std::vector<std::uint32_t> layerPoints;  // by cage vertex
-  std::vector<std::uint32_t> vertexOf;     // by layer point: its cage vertex, or kNoPoint
   std::vector<int> cornerCounts;           // by patch
   std::vector<Far::Index> corners;         // cage vertices, patch after patch
 };
 
 bool isPatch(const PolygonRecord& polygon) { return polygon.type == GC_TYPE_PTCH && polygon.pointCount >= 3; }
 
-Cage cageOf(const ForegroundLayer& layer) {
-  Cage cage;
-  cage.vertexOf.assign(layer.points().size(), kNoPoint);
+// A refiner holds every level's whole topology, some hundreds of bytes a
+// refined point: the patches are refined a batch of connected parts (tubes)
+// at a time, each batch of about this many refined points or one part.
+constexpr std::size_t kRefinedPointsABatch = std::size_t{1} << 18;
+
+// The representative of a point's connected part, halving the path.
+std::uint32_t partOf(std::vector<std::uint32_t>& parent, std::uint32_t point) {
+  while (parent[point] != point) point = parent[point] = parent[parent[point]];
+  return point;
+}
+
+// The patches in batches of whole connected parts, the parts in the order of
+// their first patch. Checks every polygon's points on the way.
+std::vector<Cage> cagesOf(const ForegroundLayer& layer, int levels) {
+  const std::size_t points = layer.points().size();
+  std::vector<std::uint32_t> parent(points);
+  for (std::size_t p = 0; p < points; ++p) parent[p] = static_cast<std::uint32_t>(p);
+  std::vector<std::uint32_t> patches;
   for (std::size_t p = 0; p < layer.polygons().size(); ++p) {
     for (std::uint32_t point : layer.pointsOf(p)) {
-      if (point >= layer.points().size()) {
+      if (point >= points) {
         throw ModelerError("polygon " + std::to_string(p) + " names point " + std::to_string(point) +
                            ", which the layer lacks");
       }
     }
     if (!isPatch(layer.polygons()[p])) continue;
-    cage.patches.push_back(static_cast<std::uint32_t>(p));
-    cage.cornerCounts.push_back(static_cast<int>(layer.polygons()[p].pointCount));
-    for (std::uint32_t point : layer.pointsOf(p)) {
-      if (cage.vertexOf[point] == kNoPoint) {
-        cage.vertexOf[point] = static_cast<std::uint32_t>(cage.layerPoints.size());
-        cage.layerPoints.push_back(point);
+    patches.push_back(static_cast<std::uint32_t>(p));
+    const std::span<const std::uint32_t> corners = layer.pointsOf(p);
+    const std::uint32_t first = partOf(parent, corners[0]);
+    for (std::uint32_t point : corners.subspan(1)) parent[partOf(parent, point)] = first;
+  }
+
+  // Each part's patches, parts in order of first patch.
+  std::vector<std::uint32_t> partIndex(points, kNoPoint);  // by representative
+  std::vector<std::vector<std::uint32_t>> parts;
+  for (std::uint32_t patch : patches) {
+    const std::uint32_t part = partOf(parent, layer.pointsOf(patch)[0]);
+    if (partIndex[part] == kNoPoint) {
+      partIndex[part] = static_cast<std::uint32_t>(parts.size());
+      parts.emplace_back();
+    }
+    parts[partIndex[part]].push_back(patch);
+  }
+
+  const std::size_t cagePointsABatch = std::max<std::size_t>(kRefinedPointsABatch >> (2 * levels), 1);
+  std::vector<std::uint32_t> vertexOf(points, kNoPoint);  // by layer point: its vertex in its cage
+  std::vector<Cage> cages;
+  for (const std::vector<std::uint32_t>& part : parts) {
+    if (cages.empty() || cages.back().layerPoints.size() >= cagePointsABatch) cages.emplace_back();
+    Cage& cage = cages.back();
+    for (std::uint32_t patch : part) {
+      cage.patches.push_back(patch);
+      cage.cornerCounts.push_back(static_cast<int>(layer.polygons()[patch].pointCount));
+      for (std::uint32_t point : layer.pointsOf(patch)) {
+        if (vertexOf[point] == kNoPoint) {
+          vertexOf[point] = static_cast<std::uint32_t>(cage.layerPoints.size());
+          cage.layerPoints.push_back(point);
+        }
+        cage.corners.push_back(static_cast<Far::Index>(vertexOf[point]));
       }
-      cage.corners.push_back(static_cast<Far::Index>(cage.vertexOf[point]));
     }
   }
-  return cage;
+  return cages;
 }
-
-// Where each vertex-interpolated map sits in a vertex row, after the
-// position: its values, then its presence.
-struct PointMapColumn {
-  std::size_t map;  // index in the layer's maps
-  std::size_t offset;
-};
 
 // A face-varying map: the distinct values of the patches' corners, per cage
 // vertex, and each corner's value.
@@ -209,6 +242,117 @@ std::unique_ptr<Far::TopologyRefiner> refinerOf(const Cage& cage, const std::vec
   return refiner;
 }
 
+// The refined patches' faces, gathered batch after batch with the refiners
+// gone: four corners a face (Catmull-Clark makes quads only), the patch of
+// each face, and for each face-varying map its refined values (rows of its
+// dimension and the presence) and each corner's value.
+struct RefinedFaces {
+  std::vector<std::uint32_t> corners;                    // refined points
+  std::vector<std::uint32_t> patches;                    // by face: its layer polygon
+  std::vector<std::vector<double>> values;               // by channel
+  std::vector<std::vector<std::uint32_t>> cornerValues;  // by channel, as corners
+};
+
+constexpr std::size_t kRefinedCorners = 4;
+
+// Values of the cage's points carried to the last level, a level at a time.
+LevelValues refinedPointValues(const Far::TopologyRefiner& refiner, LevelValues values) {
+  const Far::PrimvarRefinerReal<double> primvars(refiner);
+  for (int level = 1; level < refiner.GetNumLevels(); ++level) {
+    LevelValues next(static_cast<std::size_t>(refiner.GetLevel(level).GetNumVertices()), values.width());
+    primvars.Interpolate(level, values, next);
+    values = std::move(next);
+  }
+  return values;
+}
+
+// Values of a face-varying channel carried to the last level.
+LevelValues refinedCornerValues(const Far::TopologyRefiner& refiner, LevelValues values, int channel) {
+  const Far::PrimvarRefinerReal<double> primvars(refiner);
+  for (int level = 1; level < refiner.GetNumLevels(); ++level) {
+    LevelValues next(static_cast<std::size_t>(refiner.GetLevel(level).GetNumFVarValues(channel)), values.width());
+    primvars.InterpolateFaceVarying(level, values, next, channel);
+    values = std::move(next);
+  }
+  return values;
+}
+
+// Refines one cage. The refined points and their point maps go straight
+// into the refined layer, one kind of value at a time; the faces join the
+// ones gathered for the polygons. The refiner and each level's values go as
+// soon as they have served.
+void refinePatches(const ForegroundLayer& layer, const Cage& cage, std::vector<CornerChannel>& channels,
+                   const std::vector<std::size_t>& pointMaps, int levels, ForegroundLayer& refined,
+                   const std::vector<VertexMap*>& refinedMaps, RefinedFaces& faces) {
+  const std::unique_ptr<Far::TopologyRefiner> refiner = refinerOf(cage, channels);
+  refiner->RefineUniform(Far::TopologyRefiner::UniformOptions(levels));
+  const Far::TopologyLevel& last = refiner->GetLevel(levels);
+  const std::size_t vertices = cage.layerPoints.size();
+  const auto refinedPoints = static_cast<std::size_t>(last.GetNumVertices());
+  const auto firstPoint = static_cast<std::uint32_t>(refined.points().size());
+  {
+    LevelValues positions(vertices, 3);
+    for (std::size_t v = 0; v < vertices; ++v) {
+      const std::array<double, 3>& position = layer.points()[cage.layerPoints[v]];
+      std::copy(position.begin(), position.end(), positions[static_cast<Far::Index>(v)].values);
+    }
+    positions = refinedPointValues(*refiner, std::move(positions));
+    for (std::size_t v = 0; v < refinedPoints; ++v) {
+      const double* row = positions[static_cast<Far::Index>(v)].values;
+      refined.addPoint({row[0], row[1], row[2]});
+    }
+  }
+  std::vector<float> value;
+  for (std::size_t m : pointMaps) {
+    const VertexMap& map = layer.maps()[m];
+    const auto dimension = static_cast<std::size_t>(map.dimension);
+    LevelValues values(vertices, dimension + 1);
+    for (std::size_t v = 0; v < vertices; ++v) {
+      const std::span<const float> held = map.point(cage.layerPoints[v]);
+      putRow(values[static_cast<Far::Index>(v)].values, dimension,
+             held.size() == dimension ? held : std::span<const float>{});
+    }
+    values = refinedPointValues(*refiner, std::move(values));
+    for (std::size_t v = 0; v < refinedPoints; ++v) {
+      if (rowValue(values[static_cast<Far::Index>(v)].values, dimension, value)) {
+        refined.setPointValue(*refinedMaps[m], firstPoint + static_cast<std::uint32_t>(v), value);
+      }
+    }
+  }
+
+  std::vector<std::uint32_t> patches = cage.patches;
+  const Far::PrimvarRefinerReal<double> primvars(*refiner);
+  for (int level = 1; level <= levels; ++level) {
+    std::vector<std::uint32_t> next(static_cast<std::size_t>(refiner->GetLevel(level).GetNumFaces()));
+    primvars.InterpolateFaceUniform(level, patches, next);
+    patches = std::move(next);
+  }
+  faces.patches.insert(faces.patches.end(), patches.begin(), patches.end());
+  const auto faceCount = static_cast<Far::Index>(last.GetNumFaces());
+  for (Far::Index f = 0; f < faceCount; ++f) {
+    for (Far::Index corner : last.GetFaceVertices(f)) faces.corners.push_back(firstPoint + static_cast<std::uint32_t>(corner));
+  }
+  faces.values.resize(channels.size());
+  faces.cornerValues.resize(channels.size());
+  for (std::size_t c = 0; c < channels.size(); ++c) {
+    const int channel = static_cast<int>(c);
+    const std::size_t width = channels[c].width;
+    const auto firstValue = static_cast<std::uint32_t>(faces.values[c].size() / width);
+    const LevelValues values =
+        refinedCornerValues(*refiner, LevelValues(std::move(channels[c].rows), width), channel);
+    const auto valueCount = static_cast<Far::Index>(last.GetNumFVarValues(channel));
+    for (Far::Index v = 0; v < valueCount; ++v) {
+      const double* row = values[v].values;
+      faces.values[c].insert(faces.values[c].end(), row, row + width);
+    }
+    for (Far::Index f = 0; f < faceCount; ++f) {
+      for (Far::Index cornerValue : last.GetFaceFVarValues(f, channel)) {
+        faces.cornerValues[c].push_back(firstValue + static_cast<std::uint32_t>(cornerValue));
+      }
+    }
+  }
+}
+
 }  // namespace
 
 bool holdsPatches(const ForegroundLayer& layer) {
@@ -221,90 +365,37 @@ ForegroundLayer subdividedLayer(const ForegroundLayer& layer, int levels) {
     throw ModelerError("subdivision level " + std::to_string(levels) + " is not between 1 and " +
                        std::to_string(kMaxSubdivisionLevel));
   }
-  const Cage cage = cageOf(layer);
   const std::vector<VertexMap>& maps = layer.maps();
 
   // Maps with per-polygon values are face-varying; the others ride on the
-  // points, after the position.
-  std::vector<CornerChannel> channels;
-  std::vector<PointMapColumn> columns;
-  std::size_t vertexWidth = 3;
-  for (std::size_t m = 0; m < maps.size(); ++m) {
-    if (!maps[m].corners().empty()) {
-      channels.push_back(cornerChannel(layer, cage, m));
-    } else {
-      columns.push_back({m, vertexWidth});
-      vertexWidth += static_cast<std::size_t>(maps[m].dimension) + 1;
-    }
-  }
+  // points.
+  std::vector<std::size_t> cornerMaps;
+  std::vector<std::size_t> pointMaps;
+  for (std::size_t m = 0; m < maps.size(); ++m) (maps[m].corners().empty() ? pointMaps : cornerMaps).push_back(m);
 
-  std::unique_ptr<Far::TopologyRefiner> refiner;
-  if (!cage.patches.empty()) {
-    refiner = refinerOf(cage, channels);
-    refiner->RefineUniform(Far::TopologyRefiner::UniformOptions(levels));
-  }
-  const int lastLevel = refiner ? levels : 0;
-
-  // The cage's values, then each level's from the one before.
-  LevelValues vertices(cage.layerPoints.size(), vertexWidth);
-  for (std::size_t v = 0; v < cage.layerPoints.size(); ++v) {
-    const std::uint32_t point = cage.layerPoints[v];
-    double* row = vertices[static_cast<Far::Index>(v)].values;
-    std::copy(layer.points()[point].begin(), layer.points()[point].end(), row);
-    for (const PointMapColumn& column : columns) {
-      const VertexMap& map = maps[column.map];
-      const std::span<const float> values = map.point(point);
-      putRow(row + column.offset, static_cast<std::size_t>(map.dimension),
-             values.size() == static_cast<std::size_t>(map.dimension) ? values : std::span<const float>{});
-    }
-  }
-  std::vector<LevelValues> cornerValues;
-  for (CornerChannel& channel : channels) cornerValues.emplace_back(std::move(channel.rows), channel.width);
-  std::vector<std::uint32_t> facePatches = cage.patches;
-  if (refiner) {
-    const Far::PrimvarRefinerReal<double> primvars(*refiner);
-    for (int level = 1; level <= lastLevel; ++level) {
-      const Far::TopologyLevel& refined = refiner->GetLevel(level);
-      LevelValues nextVertices(static_cast<std::size_t>(refined.GetNumVertices()), vertexWidth);
-      primvars.Interpolate(level, vertices, nextVertices);
-      vertices = std::move(nextVertices);
-      for (std::size_t c = 0; c < channels.size(); ++c) {
-        const int channel = static_cast<int>(c);
-        LevelValues next(static_cast<std::size_t>(refined.GetNumFVarValues(channel)), cornerValues[c].width());
-        primvars.InterpolateFaceVarying(level, cornerValues[c], next, channel);
-        cornerValues[c] = std::move(next);
-      }
-      std::vector<std::uint32_t> nextPatches(static_cast<std::size_t>(refined.GetNumFaces()));
-      primvars.InterpolateFaceUniform(level, facePatches, nextPatches);
-      facePatches = std::move(nextPatches);
-    }
-  }
-
+  // The maps in the layer's order, before any value.
   ForegroundLayer refinedLayer;
   for (const VertexMap& map : maps) refinedLayer.map(map.type, map.name, map.dimension);
   std::vector<VertexMap*> refinedMaps;
   for (const VertexMap& map : maps) refinedMaps.push_back(&refinedLayer.map(map.type, map.name, map.dimension));
 
-  std::vector<float> value;
-  const std::size_t refinedPoints = refiner ? static_cast<std::size_t>(refiner->GetLevel(lastLevel).GetNumVertices()) : 0;
-  for (std::size_t v = 0; v < refinedPoints; ++v) {
-    const double* row = vertices[static_cast<Far::Index>(v)].values;
-    const auto point = refinedLayer.addPoint({row[0], row[1], row[2]});
-    for (const PointMapColumn& column : columns) {
-      if (rowValue(row + column.offset, static_cast<std::size_t>(maps[column.map].dimension), value)) {
-        refinedLayer.setPointValue(*refinedMaps[column.map], point, value);
-      }
-    }
+  RefinedFaces faces;
+  for (const Cage& cage : cagesOf(layer, levels)) {
+    std::vector<CornerChannel> channels;
+    for (std::size_t m : cornerMaps) channels.push_back(cornerChannel(layer, cage, m));
+    refinePatches(layer, cage, channels, pointMaps, levels, refinedLayer, refinedMaps, faces);
   }
 
   // The refined faces of each patch, in order.
   std::vector<std::uint32_t> firstFace(layer.polygons().size() + 1, 0);
-  for (std::uint32_t patch : facePatches) ++firstFace[patch + 1];
+  for (std::uint32_t patch : faces.patches) ++firstFace[patch + 1];
   for (std::size_t p = 0; p < layer.polygons().size(); ++p) firstFace[p + 1] += firstFace[p];
-  std::vector<std::uint32_t> facesByPatch(facePatches.size());
+  std::vector<std::uint32_t> facesByPatch(faces.patches.size());
   {
     std::vector<std::uint32_t> next(firstFace.begin(), firstFace.end() - 1);
-    for (std::size_t f = 0; f < facePatches.size(); ++f) facesByPatch[next[facePatches[f]]++] = static_cast<std::uint32_t>(f);
+    for (std::size_t f = 0; f < faces.patches.size(); ++f) {
+      facesByPatch[next[faces.patches[f]]++] = static_cast<std::uint32_t>(f);
+    }
   }
 
   auto surfaceOf = [&](std::size_t polygon) {
@@ -317,6 +408,7 @@ ForegroundLayer subdividedLayer(const ForegroundLayer& layer, int levels) {
 
   std::vector<std::uint32_t> copyOf(layer.points().size(), kNoPoint);
   std::vector<std::uint32_t> facePoints;
+  std::vector<float> value;
   for (std::size_t p = 0; p < layer.polygons().size(); ++p) {
     const auto cagePolygon = static_cast<std::uint32_t>(p);
     if (!isPatch(layer.polygons()[p])) {
@@ -342,20 +434,18 @@ ForegroundLayer subdividedLayer(const ForegroundLayer& layer, int levels) {
       }
       continue;
     }
-    const Far::TopologyLevel& last = refiner->GetLevel(lastLevel);
     for (std::uint32_t i = firstFace[p]; i < firstFace[p + 1]; ++i) {
-      const auto face = static_cast<Far::Index>(facesByPatch[i]);
-      const Far::ConstIndexArray corners = last.GetFaceVertices(face);
-      facePoints.assign(corners.begin(), corners.end());
-      const std::uint32_t polygon = refinedLayer.addPolygon(GC_TYPE_FACE, surfaceOf(p), facePoints);
+      const std::size_t first = std::size_t{facesByPatch[i]} * kRefinedCorners;
+      const std::span<const std::uint32_t> corners(faces.corners.data() + first, kRefinedCorners);
+      const std::uint32_t polygon = refinedLayer.addPolygon(GC_TYPE_FACE, surfaceOf(p), corners);
       copyTags(cagePolygon, polygon);
-      for (std::size_t c = 0; c < channels.size(); ++c) {
-        VertexMap& map = *refinedMaps[channels[c].map];
+      for (std::size_t c = 0; c < cornerMaps.size(); ++c) {
+        VertexMap& map = *refinedMaps[cornerMaps[c]];
         const auto dimension = static_cast<std::size_t>(map.dimension);
-        const Far::ConstIndexArray values = last.GetFaceFVarValues(face, static_cast<int>(c));
-        for (int k = 0; k < corners.size(); ++k) {
-          if (!rowValue(cornerValues[c][values[k]].values, dimension, value)) continue;
-          const auto point = static_cast<std::uint32_t>(corners[k]);
+        for (std::size_t k = 0; k < kRefinedCorners; ++k) {
+          const double* row = faces.values[c].data() + std::size_t{faces.cornerValues[c][first + k]} * (dimension + 1);
+          if (!rowValue(row, dimension, value)) continue;
+          const std::uint32_t point = corners[k];
           // The first corner of a point gives the point's value; corners that
           // differ from it (across a seam) carry their own.
           if (!map.hasPoint(point)) {

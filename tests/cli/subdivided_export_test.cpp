@@ -5,12 +5,14 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "cli/command_process.h"
 #include "cli/command_run.h"
 #include "cli/grow_command.h"
 
@@ -86,6 +88,24 @@ TEST_F(SubdividedExportTest, LevelsOutsideZeroToFourAreRefusedAndVerboseTellsThe
   EXPECT_EQ(verbose.status, kExitOk) << verbose.err;
   EXPECT_THAT(verbose.err, ::testing::ContainsRegex("t\\.glb: subdivided 2 times, [1-9][0-9]* points, "
                                                     "[1-9][0-9]* polygons\n"));
+}
+
+#endif
+
+#if defined(GC_COMMAND_PATH) && !defined(GROVECRAFT_SANITIZED)
+
+TEST_F(SubdividedExportTest, ARefinementBeyondTheMemoryLimitNamesTheLevelAndWritesNothing) {
+  const std::string output = at("tree.glb");
+  testing::CommandProcess command(GC_COMMAND_PATH,
+                                  {"grow", GC_SOURCE_DIR "/samples/round.obj", "--set", "renderType=SubD",
+                                   "--subdivide", "4", "--max-memory", "160M", "-o", output});
+  ASSERT_TRUE(command.started());
+  const int status = command.wait();
+  ASSERT_TRUE(WIFEXITED(status)) << command.error();
+  EXPECT_EQ(WEXITSTATUS(status), kExitBuildFailed);
+  EXPECT_EQ(command.error(),
+            "grovecraft: " + output + ": out of memory subdividing 4 times (see --subdivide and --max-memory)\n");
+  EXPECT_TRUE(files().empty());
 }
 
 #endif
