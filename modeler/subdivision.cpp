@@ -4,9 +4,13 @@
 #include <opensubdiv/far/topologyDescriptor.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "modeler/modeler_error.h"
@@ -18,7 +22,8 @@ namespace {
 namespace Far = OpenSubdiv::Far;
 namespace Sdc = OpenSubdiv::Sdc;
 
-constexpr std::uint32_t kNoPoint = 0xFFFFFFFFu;
+// No point, part or polygon.
+constexpr std::uint32_t kNone = 0xFFFFFFFFu;
 
 // A refined point or corner carries a map's value when at least this share
 // of its weight comes from values the cage had.
@@ -86,7 +91,7 @@ bool rowValue(const double* row, std::size_t dimension, std::vector<float>& valu
 // Some of the patches as one refiner's base level: the layer's points they
 // use, in order of first use, and their corners.
 struct Cage {
-  std::vector<std::uint32_t> patches;      // layer polygons, ascending
+  std::vector<std::uint32_t> patches;      // layer polygons, part after part
   std::vector<std::uint32_t> layerPoints;  // by cage vertex
   std::vector<int> cornerCounts;           // by patch
   std::vector<Far::Index> corners;         // cage vertices, patch after patch
@@ -127,11 +132,11 @@ std::vector<Cage> cagesOf(const ForegroundLayer& layer, int levels) {
   }
 
   // Each part's patches, parts in order of first patch.
-  std::vector<std::uint32_t> partIndex(points, kNoPoint);  // by representative
+  std::vector<std::uint32_t> partIndex(points, kNone);  // by representative
   std::vector<std::vector<std::uint32_t>> parts;
   for (std::uint32_t patch : patches) {
     const std::uint32_t part = partOf(parent, layer.pointsOf(patch)[0]);
-    if (partIndex[part] == kNoPoint) {
+    if (partIndex[part] == kNone) {
       partIndex[part] = static_cast<std::uint32_t>(parts.size());
       parts.emplace_back();
     }
@@ -139,7 +144,7 @@ std::vector<Cage> cagesOf(const ForegroundLayer& layer, int levels) {
   }
 
   const std::size_t cagePointsABatch = std::max<std::size_t>(kRefinedPointsABatch >> (2 * levels), 1);
-  std::vector<std::uint32_t> vertexOf(points, kNoPoint);  // by layer point: its vertex in its cage
+  std::vector<std::uint32_t> vertexOf(points, kNone);  // by layer point: its vertex in its cage
   std::vector<Cage> cages;
   for (const std::vector<std::uint32_t>& part : parts) {
     if (cages.empty() || cages.back().layerPoints.size() >= cagePointsABatch) cages.emplace_back();
@@ -148,7 +153,7 @@ std::vector<Cage> cagesOf(const ForegroundLayer& layer, int levels) {
       cage.patches.push_back(patch);
       cage.cornerCounts.push_back(static_cast<int>(layer.polygons()[patch].pointCount));
       for (std::uint32_t point : layer.pointsOf(patch)) {
-        if (vertexOf[point] == kNoPoint) {
+        if (vertexOf[point] == kNone) {
           vertexOf[point] = static_cast<std::uint32_t>(cage.layerPoints.size());
           cage.layerPoints.push_back(point);
         }
@@ -406,7 +411,7 @@ ForegroundLayer subdividedLayer(const ForegroundLayer& layer, int levels) {
     for (const PolygonTag& tag : layer.tagsOf(from)) refinedLayer.setTag(to, tag.type, layer.name(tag.value));
   };
 
-  std::vector<std::uint32_t> copyOf(layer.points().size(), kNoPoint);
+  std::vector<std::uint32_t> copyOf(layer.points().size(), kNone);
   std::vector<std::uint32_t> facePoints;
   std::vector<float> value;
   for (std::size_t p = 0; p < layer.polygons().size(); ++p) {
@@ -415,7 +420,7 @@ ForegroundLayer subdividedLayer(const ForegroundLayer& layer, int levels) {
       // Carried over as it is, on its own points.
       facePoints.clear();
       for (std::uint32_t point : layer.pointsOf(p)) {
-        if (copyOf[point] == kNoPoint) {
+        if (copyOf[point] == kNone) {
           copyOf[point] = refinedLayer.addPoint(layer.points()[point]);
           for (std::size_t m = 0; m < maps.size(); ++m) {
             if (maps[m].hasPoint(point)) refinedLayer.setPointValue(*refinedMaps[m], copyOf[point], maps[m].point(point));
