@@ -30,7 +30,7 @@ bool holdsPatches(const ForegroundLayer& layer);
 //   half of its weight comes from cage points that have one, and the value is
 //   the weighted mean of those.
 //
-// Throws ModelerError when the patches cannot be refined (a patch naming a
+// Throws ModelerError when the layer cannot be refined (a polygon naming a
 // point the layer lacks, or topology the refiner rejects).
 ForegroundLayer subdividedLayer(const ForegroundLayer& layer, int levels);
 
