@@ -24,6 +24,7 @@
 #include "modeler/module_loader.h"
 #include "modeler/obj_writer.h"
 #include "modeler/output_buffer.h"
+#include "modeler/subdivision.h"
 #include "modeler/tool_session.h"
 
 extern "C" GCModuleDescriptor _mod_descrip;
@@ -36,9 +37,9 @@ struct Edit {
   std::int32_t value;
 };
 
-// The edits of a Polygonal tree with twigs at that size.
-std::vector<Edit> editsFor(Size size) {
-  std::vector<Edit> edits = {{"renderType", kRenderPolygonal}, {"twigType", kTwigRandom}};
+// The edits of a Polygonal (or SubD) tree with twigs at that size.
+std::vector<Edit> editsFor(Size size, std::int32_t renderType = kRenderPolygonal) {
+  std::vector<Edit> edits = {{"renderType", renderType}, {"twigType", kTwigRandom}};
   if (size == Size::Largest) edits.insert(edits.end(), {{"branches", 2000}, {"segments", 25}, {"subSegments", 4}});
   return edits;
 }
@@ -141,6 +142,20 @@ void writeTree(benchmark::State& state, Size size, Format format) {
   std::filesystem::remove(path);
 }
 
+// Refining a SubD tree's patches twice, as the command does before it writes
+// the .glb or .obj.
+void subdivideTree(benchmark::State& state, Size size) {
+  Modeller& m = modeller();
+  buildOnce(*m.session, editsFor(size, kRenderSubD));
+  std::size_t refinedPoints = 0;
+  for (auto _ : state) {
+    const modeler::ForegroundLayer refined = modeler::subdividedLayer(m.host.foreground(), 2);
+    refinedPoints = refined.points().size();
+  }
+  reportLayer(state, m.host.foreground());
+  state.counters["refined points"] = static_cast<double>(refinedPoints);
+}
+
 void registerAll() {
   for (Size size : {Size::Defaults, Size::Largest}) {
     const std::string at = std::string("polygonal+twigs/") + sizeName(size);
@@ -153,6 +168,10 @@ void registerAll() {
           ->Unit(benchmark::kMillisecond);
     }
   }
+  // The largest tree refined twice would hold some 10 million points.
+  benchmark::RegisterBenchmark(("subdivide twice subd+twigs/" + std::string(sizeName(Size::Defaults))).c_str(),
+                               subdivideTree, Size::Defaults)
+      ->Unit(benchmark::kMillisecond);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "cli/studio_program.h"
 #include "grovecraft_version.h"
 #include "modeler/modeler_error.h"
+#include "modeler/subdivision.h"
 
 namespace gc::cli {
 
@@ -71,6 +72,10 @@ int runCommandLine(int argc, const char* const* argv, const GCModuleDescriptor* 
   grow->add_option("--params", options.paramsFile, "JSON object of field names to values in record units");
   grow->add_option("--set", options.sets, "FIELD=VALUE, after --params; an angle may end in deg, a percent in %")
       ->allow_extra_args(false);
+  grow->add_option("--subdivide", options.subdivide,
+                   "Refine a SubD tree's .glb or .obj this many Catmull-Clark levels; 0 writes the cage (default: " +
+                       std::to_string(modeler::kDefaultSubdivisionLevel) + ")")
+      ->check(CLI::Range(0, modeler::kMaxSubdivisionLevel));
   grow->add_option("--paths", options.pathsFile, "Write the grown paths as JSON");
   grow->add_option("--module", options.modulePath, "Load the tool from this module file instead");
   std::string maxCrownSize;

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <iomanip>
 #include <memory>
+#include <new>
 #include <optional>
 #include <sstream>
 
@@ -20,6 +21,7 @@
 #include "modeler/module_loader.h"
 #include "modeler/obj_writer.h"
 #include "modeler/output_target.h"
+#include "modeler/subdivision.h"
 #include "modeler/tool_session.h"
 
 namespace gc::cli {
@@ -133,8 +135,34 @@ modeler::BuildOutcome buildOnce(modeler::ToolSession& session, const std::vector
   return *outcome;
 }
 
+// The layer as the tree file shows it: glTF and OBJ readers know no
+// subdivision patches, so those formats get them refined; the native object
+// and the layer dump keep the cage, as the modeller holds it.
+std::optional<modeler::ForegroundLayer> refinedForExport(const GrowOptions& options, OutputFormat format,
+                                                         modeler::Host& host, std::ostream& err) {
+  if (options.subdivide == 0 || (format != OutputFormat::kGlb && format != OutputFormat::kObj) ||
+      !modeler::holdsPatches(host.foreground())) {
+    return std::nullopt;
+  }
+  host.monitors().stage("subdividing " + options.output);
+  try {
+    modeler::ForegroundLayer refined = modeler::subdividedLayer(host.foreground(), options.subdivide);
+    if (options.verbosity == Verbosity::kVerbose) {
+      err << "grovecraft: " << options.output << ": subdivided " << options.subdivide << " times, "
+          << refined.points().size() << " points, " << refined.polygons().size() << " polygons\n";
+    }
+    return refined;
+  } catch (const ModelerError& e) {
+    throw CommandError(kExitBuildFailed, options.output + ": " + e.what());
+  } catch (const std::bad_alloc&) {
+    throw CommandError(kExitBuildFailed, options.output + ": out of memory subdividing " +
+                                             std::to_string(options.subdivide) +
+                                             " times (see --subdivide and --max-memory)");
+  }
+}
+
 void writeOutputs(const GrowOptions& options, OutputFormat format, modeler::Host& host,
-                  const std::optional<modeler::Image>& thumbnail) {
+                  const std::optional<modeler::Image>& thumbnail, std::ostream& err) {
   std::optional<modeler::AtomicFile> tree;
   std::optional<modeler::AtomicFile> materials;
   std::optional<modeler::AtomicFile> paths;
@@ -144,6 +172,7 @@ void writeOutputs(const GrowOptions& options, OutputFormat format, modeler::Host
   }
   if (format != OutputFormat::kNone) {
     const std::string name = shownName(options.output);
+    const std::optional<modeler::ForegroundLayer> refined = refinedForExport(options, format, host, err);
     if (options.output == kStandardOutputName) {
       tree.emplace(modeler::kStandardOutput);
     } else {
@@ -158,7 +187,7 @@ void writeOutputs(const GrowOptions& options, OutputFormat format, modeler::Host
     });
     const std::filesystem::path materialLibrary = materialLibraryOf(options, format);
     try {
-      writeTree(format, out, host.foreground(), materialLibrary.filename().string());
+      writeTree(format, out, refined ? *refined : host.foreground(), materialLibrary.filename().string());
     } catch (const modeler::FileError&) {
       throw;
     } catch (const ModelerError& e) {
@@ -168,7 +197,7 @@ void writeOutputs(const GrowOptions& options, OutputFormat format, modeler::Host
     if (!materialLibrary.empty()) {
       materials.emplace(materialLibrary);
       modeler::OutputBuffer library(*materials);
-      modeler::writeObjMaterials(library, host.foreground());
+      modeler::writeObjMaterials(library, refined ? *refined : host.foreground());
       library.flush();
     }
   }
@@ -231,7 +260,7 @@ int grow(const GrowOptions& options, const GCModuleDescriptor* builtIn, std::ost
   try {
     std::optional<modeler::Image> thumbnail;
     if (!options.thumbnail.empty()) thumbnail = captureThumbnail(host, session);
-    writeOutputs(options, format, host, thumbnail);
+    writeOutputs(options, format, host, thumbnail, err);
     if (!options.addPreset.empty()) {
       addPresetOfBuild(host, session, *presets, options.addPreset, options.replacePreset);
     }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "modeler/crown_reader.h"
+#include "modeler/subdivision.h"
 #include "module/host/plugin_interface.h"
 
 namespace gc::cli {
@@ -37,6 +38,9 @@ struct GrowOptions {
   std::string addPreset;            // store the build's preset under this name; empty for none
   bool replacePreset = false;       // addPreset may replace a preset of that name
   std::uint64_t maxCrownSize = modeler::kDefaultMaxCrownSize;  // the largest crown file read, in bytes
+  // Catmull-Clark levels the .glb and .obj refine subdivision patches by; 0
+  // writes the cage. Ordinary faces are written as they are.
+  int subdivide = modeler::kDefaultSubdivisionLevel;
 };
 
 // Exit statuses of the command.

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "cli/parameter_table.h"
@@ -13,6 +14,7 @@
 #include "modeler/lwo2_writer.h"
 #include "modeler/modeler_error.h"
 #include "modeler/obj_writer.h"
+#include "modeler/subdivision.h"
 #include "studio/server/studio_panel.h"
 #include "studio/server/studio_scene.h"
 
@@ -172,9 +174,16 @@ std::string StudioSession::treeScene() const { return treeSceneBytes(host_->fore
 std::string StudioSession::crownScene() const { return crownSceneText(host_->background()); }
 
 std::string StudioSession::download(const std::string& format) const {
-  if (format == "obj") return modeler::objText(host_->foreground());
   if (format == "lwo") return modeler::lwo2Bytes(host_->foreground());
-  if (format == "glb") return modeler::glbBytes(host_->foreground());
+  // As the command writes them: a SubD tree's patches refined.
+  const modeler::ForegroundLayer& cage = host_->foreground();
+  std::optional<modeler::ForegroundLayer> refined;
+  if ((format == "obj" || format == "glb") && modeler::holdsPatches(cage)) {
+    refined = modeler::subdividedLayer(cage, modeler::kDefaultSubdivisionLevel);
+  }
+  const modeler::ForegroundLayer& layer = refined ? *refined : cage;
+  if (format == "obj") return modeler::objText(layer);
+  if (format == "glb") return modeler::glbBytes(layer);
   throw StudioRequestError(404, "no download format '" + format + "'");
 }
 

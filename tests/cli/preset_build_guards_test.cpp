@@ -79,11 +79,13 @@ TEST_F(PresetBuildGuardsTest, ValuesThePanelWouldNeverStoreEndCleanly) {
   const struct {
     std::vector<Value> values;
     bool outOfMemory;  // else a tree is written
+    bool cage = false;  // written unrefined
   } cases[] = {
       {{{kTrunks, -5}}, false},
       {{{kTrunks, kLeast}, kPolygonal}, false},
       {{{kTrunks, kMost}, kPolygonal}, false},
-      {{{kTrunks, kMost}, {kBranches, 1000}, kSubD}, false},
+      // Refined twice, this tree's 190,000 points would need some 800 MB.
+      {{{kTrunks, kMost}, {kBranches, 1000}, kSubD}, false, true},
       {{{kRenderType, 3}}, false},
       {{{kRenderType, -1}}, false},
       {{{kRenderType, kLeast}}, false},
@@ -113,8 +115,10 @@ TEST_F(PresetBuildGuardsTest, ValuesThePanelWouldNeverStoreEndCleanly) {
     std::ofstream(fs::path(presets) / "case.preset", std::ios::binary) << presetWith(record, c.values);
     const std::string output = at("tree.glb");
     fs::remove(output);
-    testing::CommandProcess command(GC_COMMAND_PATH, {"grow", GC_SOURCE_DIR "/samples/round.obj", "--preset", "case",
-                                                      "--presets", presets, "--max-memory", "512M", "-o", output});
+    std::vector<std::string> arguments = {"grow",      GC_SOURCE_DIR "/samples/round.obj", "--preset", "case",
+                                          "--presets", presets, "--max-memory", "512M", "-o", output};
+    if (c.cage) arguments.insert(arguments.end(), {"--subdivide", "0"});
+    testing::CommandProcess command(GC_COMMAND_PATH, arguments);
     ASSERT_TRUE(command.started());
     const int status = command.wait();
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << ": " << command.error();

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Grows the skeleton and the Polygonal tree of every sample crown as binary
-# glTF, validates each file with the Khronos glTF validator (0 errors and 0
-# warnings), checks that the tubes carry the tree's maps and opens each file
-# with assimp.
+# Grows the skeleton, the Polygonal and the SubD tree (refined on export) of
+# every sample crown as binary glTF, validates each file with the Khronos glTF
+# validator (0 errors and 0 warnings), checks that the tubes carry the tree's
+# maps and opens each file with assimp.
 #   check-samples.sh GROVECRAFT SAMPLES_DIR WORK_DIR
 # Exits 77 (skipped) when the validator is not installed (scripts/install-deps
 # installs it where npm exists).
@@ -22,7 +22,7 @@ mkdir -p "$work"
 files=()
 for crown in "$samples"/*.obj; do
   name=$(basename "$crown" .obj)
-  for render in Skeleton Polygonal; do
+  for render in Skeleton Polygonal SubD; do
     out="$work/$name-$render.glb"
     "$grovecraft" grow "$crown" --quiet --set renderType=$render -o "$out"
     files+=("$out")

@@ -336,6 +336,30 @@ TEST_F(StudioServerTest, DownloadsTheTreeInEachFormat) {
   EXPECT_EQ(unknown->status, 404);
 }
 
+TEST_F(StudioServerTest, ASubDTreeDownloadsRefinedAndItsNativeObjectKeepsThePatches) {
+  const auto download = [this](const char* format) {
+    const auto response = client_->Get((std::string("/api/download/tree.") + format).c_str());
+    EXPECT_TRUE(response && response->status == 200) << format;
+    return response ? response->body : std::string();
+  };
+  const auto objPoints = [](const std::string& obj) {
+    std::size_t count = 0;
+    for (std::size_t at = obj.find("\nv "); at != std::string::npos; at = obj.find("\nv ", at + 1)) ++count;
+    return count;
+  };
+  post("/api/edit", R"({"field":"refreshMode","value":1})");
+  ASSERT_EQ(post("/api/edit", R"({"field":"renderType","value":1})")->status, 200);
+  const std::string polygonal = download("obj");
+  const std::string polygonalGlb = download("glb");
+  const std::string polygonalLwo = download("lwo");
+  ASSERT_EQ(post("/api/edit", R"({"field":"renderType","value":2})")->status, 200);
+  EXPECT_GT(objPoints(download("obj")), 12 * objPoints(polygonal));
+  EXPECT_GT(download("glb").size(), 8 * polygonalGlb.size());
+  // The same points and polygons, as patches.
+  EXPECT_EQ(download("lwo").size(), polygonalLwo.size());
+  EXPECT_NE(download("lwo"), polygonalLwo);
+}
+
 TEST_F(StudioServerTest, AddPresetStoresAPictureAndLoadsBack) {
   const auto thumbnail = [this](const std::string& name) {
     return client_->Get(("/api/presets/thumbnail.png?name=" + httplib::detail::encode_query_param(name)).c_str());
