@@ -10,6 +10,7 @@
 #include "cli/grow_command.h"
 #include "cli/interrupt_handler.h"
 #include "cli/memory_limit.h"
+#include "cli/nearest_name.h"
 #include "cli/panel_command.h"
 #include "cli/parameter_table.h"
 #include "cli/preset_command.h"
@@ -18,6 +19,7 @@
 #include "cli/studio_program.h"
 #include "grovecraft_version.h"
 #include "modeler/modeler_error.h"
+#include "modeler/printable_text.h"
 
 namespace gc::cli {
 
@@ -50,6 +52,23 @@ constexpr const char* kGrowExamples =
     "  grovecraft grow samples/tall.obj --params my-tree.json --paths paths.json -o tree.lwo\n"
     "  grovecraft grow samples/broad.obj --seeds 1-50 --jobs 4 -o 'forest/tree-{seed}.glb'\n";
 
+// The first word that is no option, where a subcommand of app is due, when it
+// names none: the message for it, with the nearest subcommand, else empty.
+std::string unknownSubcommand(const CLI::App& app, int argc, const char* const* argv, int at) {
+  if (at >= argc || argv[at][0] == '-') return "";
+  const std::string word = argv[at];
+  std::vector<std::string> names;
+  for (const CLI::App* sub : app.get_subcommands({})) names.push_back(sub->get_name());
+  if (std::find(names.begin(), names.end(), word) != names.end()) return "";
+  const std::vector<std::string_view> candidates(names.begin(), names.end());
+  std::string command = app.get_name();
+  for (const CLI::App* parent = app.get_parent(); parent; parent = parent->get_parent()) {
+    command = parent->get_name() + " " + command;
+  }
+  return command + ": no command \"" + modeler::printableText(word) + "\"" + didYouMean(word, candidates) +
+         "; see " + command + " --help";
+}
+
 }  // namespace
 
 int runCommandLine(int argc, const char* const* argv, const GCModuleDescriptor* builtIn, std::ostream& out,
@@ -69,8 +88,17 @@ int runCommandLine(int argc, const char* const* argv, const GCModuleDescriptor* 
   grow->add_option("--format", options.format, "Write the tree in this format whatever the extension")
       ->check(CLI::IsMember({"glb", "obj", "lwo", "json"}, CLI::ignore_case));
   grow->add_option("--params", options.paramsFile, "JSON object of field names to values in record units");
-  grow->add_option("--set", options.sets, "FIELD=VALUE, after --params; an angle may end in deg, a percent in %")
+  grow->add_option("--set", options.sets,
+                   "FIELD=VALUE or \"Label=VALUE\", after --params; an angle may end in deg, \u00B0 or rad, a percent "
+                   "in %, a distance in m")
       ->allow_extra_args(false);
+  std::string foot;
+  grow->add_option("--foot", foot,
+                   "Stand the trunk's foot at X,Z on the ground (x,y with --up z) or under the crown's centre "
+                   "(centre); the tree is written back where the crown is (default: at the origin)");
+  std::string up = "y";
+  grow->add_option("--up", up, "The crowns' up axis, y or z; the tree is written with the same (default: y)")
+      ->check(CLI::IsMember({"y", "z"}, CLI::ignore_case));
   grow->add_option("--paths", options.pathsFile, "Write the grown paths as JSON");
   grow->add_option("--module", options.modulePath, "Load the tool from this module file instead");
   std::string maxCrownSize;
@@ -141,6 +169,13 @@ int runCommandLine(int argc, const char* const* argv, const GCModuleDescriptor* 
                              "  grovecraft grow samples/tall.obj --preset oak -o oak.glb\n\n") +
                  kExitStatuses);
 
+  for (const auto& [level, at] : {std::pair<const CLI::App*, int>{&app, 1}, {preset, 2}}) {
+    if (at > 1 && (argc < 2 || std::string_view(argv[1]) != "preset")) continue;
+    if (const std::string unknown = unknownSubcommand(*level, argc, argv, at); !unknown.empty()) {
+      err << unknown << '\n';
+      return kExitBadInput;
+    }
+  }
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -168,7 +203,21 @@ int runCommandLine(int argc, const char* const* argv, const GCModuleDescriptor* 
     if (panel->parsed()) return runPanel(panelOptions, builtIn, out, err);
     if (preset->parsed()) return runPreset(presetOptions, builtIn, out, err);
     options.verbosity = quiet ? Verbosity::kQuiet : verbose ? Verbosity::kVerbose : Verbosity::kNormal;
-    if (seedsOption->count() > 0) return runBatch({options, seeds, jobs, memoryBudget}, builtIn, err);
+    options.up = up == "z" || up == "Z" ? UpAxis::kZ : UpAxis::kY;
+    try {
+      if (!foot.empty()) options.foot = parseFoot(foot);
+    } catch (const modeler::ModelerError& e) {
+      err << "grovecraft: " << e.what() << '\n';
+      return kExitBadInput;
+    }
+    // Without any file named, the tree goes beside the user, under the
+    // crown's name: a build that writes nothing is never what was meant.
+    const bool batch = seedsOption->count() > 0;
+    if (options.output.empty() && options.pathsFile.empty() && options.thumbnail.empty()) {
+      options.output = defaultTreeName(options, batch);
+      options.outputByDefault = true;
+      if (batch && !quiet) err << "grovecraft: no -o given: writing " << options.output << '\n';
+    }    if (batch) return runBatch({options, seeds, jobs, memoryBudget}, builtIn, err);
     if (namesTreeBySeed(options)) {
       err << "grovecraft: {seed} in a file name needs --seeds (as in --seeds 1-10)\n";
       return kExitBadInput;

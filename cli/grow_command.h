@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/crown_frame.h"
 #include "modeler/crown_reader.h"
 #include "module/host/plugin_interface.h"
 
@@ -22,6 +23,7 @@ enum class Verbosity {
 struct GrowOptions {
   std::vector<std::string> crowns;  // one background layer each, in order
   std::string output;               // the tree: .glb, .obj, .lwo or .json layer dump; empty for none
+  bool outputByDefault = false;     // output is the command's choice, refused if the file exists
   std::string format;               // "glb", "obj", "lwo" or "json" for the tree whatever its extension; empty for none
   std::optional<std::int32_t> seed;  // "Random seed", set after every other edit
   Verbosity verbosity = Verbosity::kNormal;
@@ -36,7 +38,15 @@ struct GrowOptions {
   std::string addPreset;            // store the build's preset under this name; empty for none
   bool replacePreset = false;       // addPreset may replace a preset of that name
   std::uint64_t maxCrownSize = modeler::kDefaultMaxCrownSize;  // the largest crown file read, in bytes
+  UpAxis up = UpAxis::kY;           // the crowns' up axis; the tree is written with the same
+  FootPlacement foot;               // where the trunk's foot stands; the tree is written back in place
+  bool warn = true;                 // tell warnings (values far outside their sliders, a crown that looks turned)
 };
+
+// The tree file the command writes when no -o is given: the first crown's
+// name with format's extension (.glb when none), in the current folder, with
+// "-{seed}" before the extension for a batch.
+std::string defaultTreeName(const GrowOptions& options, bool batch);
 
 // Exit statuses of the command.
 inline constexpr int kExitOk = 0;
@@ -56,6 +66,10 @@ OutputFormat outputFormat(const std::string& output, const std::string& format);
 // of the module (modulePath, else builtIn), applies the parameters through the
 // panel as a user's edits, asks for one build the way a user in Manual mode
 // does, and writes the outputs, all of them or none, creating their folders.
+// Crowns are turned and moved into the tool's frame as up and foot say, and
+// the tree back into theirs; warnings go to err unless warn is off or the
+// verbosity quiet. A build refused for crowns without faces of three or more
+// points ends with a line naming each such crown and what it held.
 // Information boxes, progress and errors (one line each, "grovecraft: ...")
 // go to err, as the verbosity says. Returns an exit status.
 int runGrow(const GrowOptions& options, const GCModuleDescriptor* builtIn, std::ostream& err);
