@@ -15,6 +15,13 @@ namespace {
 
 using modeler::ModelerError;
 
+// The field name of every parameter with a control, beside its label.
+modeler::FieldNames fieldNamesOfControls() {
+  modeler::FieldNames names;
+  for (const ParameterField& field : parameterFields()) names[field.controlId] = std::string(field.name);
+  return names;
+}
+
 std::string disabledNote(const modeler::PanelModel& panel) {
   std::string note;
   for (const std::string& message : modeler::disablingMessages(panel)) note += " (" + message + ")";
@@ -50,7 +57,7 @@ int showPanel(const PanelOptions& options, const GCModuleDescriptor* builtIn, st
     }
     modeler::pressButton(panel, session.panelHandle(), button);
   }
-  out << modeler::panelText(panel);
+  out << modeler::panelText(panel, fieldNamesOfControls());
   return kExitOk;
 }
 

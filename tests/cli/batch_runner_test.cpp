@@ -94,9 +94,11 @@ TEST_F(BatchRunnerTest, EveryLineOfAFailedWorkerCarriesItsSeed) {
             "grovecraft: seed 7: Need some polygons in the background layer.\n"
             "grovecraft: seed 7: SubD needs to be converted to polygons.\n"
             "grovecraft: seed 7: build failed: Need something in BG Layer\n"
+            "grovecraft: seed 7: " + empty.string() + ": no faces of three or more points (nothing: no points, no polygons)\n"
             "grovecraft: seed 8: Need some polygons in the background layer.\n"
             "grovecraft: seed 8: SubD needs to be converted to polygons.\n"
             "grovecraft: seed 8: build failed: Need something in BG Layer\n"
+            "grovecraft: seed 8: " + empty.string() + ": no faces of three or more points (nothing: no points, no polygons)\n"
             "grovecraft: 2 of 2 trees failed (seeds 7, 8)\n");
   EXPECT_TRUE(files() == std::vector<std::string>{"empty.obj"});
 }

@@ -131,7 +131,8 @@ TEST_F(GrowWithPlugInTest, QuietTellsNothingButErrorsAndVerboseTellsTheTree) {
   EXPECT_EQ(failed.err,
             "Need some polygons in the background layer.\n"
             "SubD needs to be converted to polygons.\n"
-            "grovecraft: build failed: Need something in BG Layer\n");
+            "grovecraft: build failed: Need something in BG Layer\n"
+            "grovecraft: " + empty.string() + ": no faces of three or more points (nothing: no points, no polygons)\n");
 }
 
 #endif
