@@ -26,7 +26,7 @@ namespace gc::cli {
 namespace {
 
 std::string fieldList() {
-  std::string list = "Fields for --set and --params:";
+  std::string list = "Fields for --set and --params (or their labels, as grovecraft panel shows them):";
   int column = 80;
   for (const ParameterField& field : parameterFields()) {
     if (column + field.name.size() + 2 > 78) {
@@ -43,14 +43,16 @@ std::string fieldList() {
 }
 
 constexpr const char* kExitStatuses =
-    "Exit status: 0 done; 1 a build, or writing its result, failed; 2 bad usage or input.";
+    "Exit status: 0 done; 1 a build, or writing its result, failed; 2 bad usage or input;\n"
+    "130 stopped by Ctrl-C (128 + the signal).";
 
 constexpr const char* kGrowExamples =
     "Examples:\n"
     "  grovecraft grow samples/round.obj -o tree.glb\n"
     "  grovecraft grow samples/round.obj --set renderType=Polygonal --set branches=300 -o tree.obj\n"
     "  grovecraft grow samples/tall.obj --params my-tree.json --paths paths.json -o tree.lwo\n"
-    "  grovecraft grow samples/broad.obj --seeds 1-50 --jobs 4 -o 'forest/tree-{seed}.glb'\n";
+    "  grovecraft grow samples/broad.obj --seeds 1-50 --jobs 4 -o 'forest/tree-{seed}.glb'\n"
+    "  grovecraft grow my-crown-z-up.obj --up z --foot centre -o tree.glb\n";
 
 // The first word that is no option, where a subcommand of app is due, when it
 // names none: the message for it, with the nearest subcommand, else empty.
