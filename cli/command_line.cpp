@@ -219,7 +219,8 @@ int runCommandLine(int argc, const char* const* argv, const GCModuleDescriptor* 
       options.output = defaultTreeName(options, batch);
       options.outputByDefault = true;
       if (batch && !quiet) err << "grovecraft: no -o given: writing " << options.output << '\n';
-    }    if (batch) return runBatch({options, seeds, jobs, memoryBudget}, builtIn, err);
+    }
+    if (batch) return runBatch({options, seeds, jobs, memoryBudget}, builtIn, err);
     if (namesTreeBySeed(options)) {
       err << "grovecraft: {seed} in a file name needs --seeds (as in --seeds 1-10)\n";
       return kExitBadInput;

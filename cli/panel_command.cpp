@@ -30,8 +30,8 @@ std::string disabledNote(const modeler::PanelModel& panel) {
 
 int showPanel(const PanelOptions& options, const GCModuleDescriptor* builtIn, std::ostream& out, std::ostream& err) {
   std::vector<ParameterEdit> edits;
-  if (!options.paramsFile.empty()) edits = readParameterFile(options.paramsFile);
-  for (const std::string& assignment : options.sets) edits.push_back(parseParameterAssignment(assignment));
+  if (!options.paramsFile.empty()) edits = readParameterFile(options.paramsFile, nullptr, &err);
+  for (const std::string& assignment : options.sets) edits.push_back(parseParameterAssignment(assignment, &err));
   const modeler::LoadedModule module = takeUpModule(options.modulePath, builtIn);
 
   modeler::Host host({&out, &err, false});

@@ -95,11 +95,13 @@ double realText(const ParameterField& field, std::string_view text) {
     if (!std::isfinite(radians)) fail(field, "value '" + modeler::printableText(text) + "' is out of range");
     return radians;
   }
-  const char* takes = field.kind == ParameterKind::kPercent    ? "a percent takes a fraction or a number with '%'"
-                      : field.kind == ParameterKind::kAngle    ? "an angle takes radians, or a number with 'deg', '\u00B0' or 'rad'"
+  const char* takes = field.kind == ParameterKind::kPercent ? "a percent takes a fraction or a number with '%'"
+                      : field.kind == ParameterKind::kAngle
+                          ? "an angle takes radians, or a number with 'deg', '\u00B0' or 'rad'"
                       : field.kind == ParameterKind::kDistance ? "a distance takes metres, with or without 'm'"
                                                                : "this value takes a plain number";
-  fail(field, "bad unit '" + modeler::printableText(unit) + "' in '" + modeler::printableText(text) + "' (" + takes + ")");
+  fail(field,
+       "bad unit '" + modeler::printableText(unit) + "' in '" + modeler::printableText(text) + "' (" + takes + ")");
 }
 
 // Whether text ends in a letter or sign of a unit rather than a digit or a

@@ -87,7 +87,9 @@ std::string controlLine(const PanelModel& panel, ControlId id, const FieldNames&
   line += padded(value, kValueWidth);
   std::vector<std::string> notes;
   if (!texts.empty()) notes.push_back(choiceNote(texts));
-  if (const auto range = panel.ranges.find(id); range != panel.ranges.end()) notes.push_back(rangeNote(kind, range->second));
+  if (const auto range = panel.ranges.find(id); range != panel.ranges.end()) {
+    notes.push_back(rangeNote(kind, range->second));
+  }
   if (!isEnabled(panel, id)) notes.emplace_back("(disabled)");
   for (const std::string& note : notes) line += "  " + note;
   while (!line.empty() && line.back() == ' ') line.pop_back();

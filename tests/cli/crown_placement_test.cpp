@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -22,9 +23,11 @@ namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-// The round sample with each vertex line rewritten by change (x, y, z as the
-// file spells them).
-std::string roundCrown(const std::function<std::string(const std::string&, const std::string&, const std::string&)>& change) {
+// A vertex line rewritten from x, y and z as the file spells them.
+using VertexChange = std::function<std::string(const std::string&, const std::string&, const std::string&)>;
+
+// The round sample with each vertex line rewritten by change.
+std::string roundCrown(const VertexChange& change) {
   std::istringstream in(testing::readFile(fs::path(GC_SOURCE_DIR) / "samples" / "round.obj"));
   std::string text;
   for (std::string line; std::getline(in, line);) {
@@ -57,8 +60,7 @@ class CrownPlacementTest : public testing::CommandTest {
     return nlohmann::json::parse(testing::readFile(tree));
   }
 
-  fs::path crown(const std::string& name,
-                 const std::function<std::string(const std::string&, const std::string&, const std::string&)>& change) {
+  fs::path crown(const std::string& name, const VertexChange& change) {
     return write(name, roundCrown(change));
   }
 };
@@ -107,7 +109,8 @@ TEST_F(CrownPlacementTest, TheFootStandsWhereItIsTold) {
 // (x, y, z) → (x, −z, y) on the way out.
 TEST_F(CrownPlacementTest, AZUpCrownGivesAZUpTree) {
   const fs::path yUp = crown("round.obj", [](auto& x, auto& y, auto& z) { return "v " + x + " " + y + " " + z; });
-  const fs::path zUp = crown("z-up.obj", [](auto& x, auto& y, auto& z) { return "v " + x + " " + negated(z) + " " + y; });
+  const fs::path zUp =
+      crown("z-up.obj", [](auto& x, auto& y, auto& z) { return "v " + x + " " + negated(z) + " " + y; });
   const nlohmann::json reference = grow(yUp, {});
   const nlohmann::json turned = grow(zUp, {"--up", "z"});
   ASSERT_EQ(turned["points"].size(), reference["points"].size());
@@ -131,7 +134,7 @@ TEST_F(CrownPlacementTest, AZUpCrownGivesAZUpTree) {
 TEST_F(CrownPlacementTest, ACrownThatLooksTurnedIsWarnedAbout) {
   const struct {
     const char* name;
-    std::function<std::string(const std::string&, const std::string&, const std::string&)> change;
+    VertexChange change;
     const char* up;
     const char* warning;  // null: none
   } cases[] = {

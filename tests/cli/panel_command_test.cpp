@@ -82,7 +82,8 @@ TEST(PanelCommandTest, ShowsTheFortySevenVisibleControlsOnTheirTabs) {
   for (const std::string& line : printed.controls[0]) outside.push_back(label(line));
   EXPECT_THAT(outside, ElementsAre("About", "Refresh", "Render Type", "Presets", "Add Preset"));
   EXPECT_THAT(r.out, Not(HasSubstr("--hidden--")));
-  EXPECT_EQ(printed.controls[1].front(), "  Branches                   branches               150              range 1 to 2000");
+  EXPECT_EQ(printed.controls[1].front(),
+            "  Branches                   branches               150              range 1 to 2000");
   std::vector<std::string> twig;
   for (const std::string& line : printed.controls[2]) twig.push_back(label(line));
   EXPECT_THAT(twig, ElementsAre("Type", "Range", "Coverage", "Segments", "Fixed length", "Length", "Fixed length"));

@@ -176,11 +176,13 @@ class ParameterFileTest : public ::testing::Test {
 // A parameters file's numbers have no unit: far outside its slider, a value
 // is told with the file and the field; a string with a unit is not.
 TEST_F(ParameterFileTest, FileValuesFarOutsideTheirSlidersAreWarnedAbout) {
-  std::ofstream(path_, std::ios::binary) << R"({"treeCenter": 35, "minAngle": "8deg", "twigRange": "40%", "wgRange": 0.5})";
+  std::ofstream(path_, std::ios::binary)
+      << R"({"treeCenter": 35, "minAngle": "8deg", "twigRange": "40%", "wgRange": 0.5})";
   std::ostringstream warnings;
   readParameterFile(path_, nullptr, &warnings);
-  EXPECT_EQ(warnings.str(), "grovecraft: warning: " + path_ +
-                                ": treeCenter 35 is 3500 %, far outside the slider's -100 to 200 %; for 35 % write 35%\n");
+  EXPECT_EQ(warnings.str(),
+            "grovecraft: warning: " + path_ +
+                ": treeCenter 35 is 3500 %, far outside the slider's -100 to 200 %; for 35 % write 35%\n");
 }
 
 std::string nested(int depth, const std::string& inner) {
