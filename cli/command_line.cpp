@@ -54,6 +54,46 @@ constexpr const char* kGrowExamples =
     "  grovecraft grow samples/broad.obj --seeds 1-50 --jobs 4 -o 'forest/tree-{seed}.glb'\n"
     "  grovecraft grow my-crown-z-up.obj --up z --foot centre -o tree.glb\n";
 
+// "grovecraft preset add" for the add subcommand of preset.
+std::string commandName(const CLI::App& app) {
+  std::string command = app.get_name();
+  for (const CLI::App* parent = app.get_parent(); parent; parent = parent->get_parent()) {
+    command = parent->get_name() + " " + command;
+  }
+  return command;
+}
+
+// For a command line CLI11 found extra arguments in: the first long option
+// that the subcommand it names does not know, with the nearest one it does;
+// else empty.
+std::string unknownOption(const CLI::App& app, int argc, const char* const* argv) {
+  const CLI::App* command = &app;
+  for (int i = 1; i < argc; ++i) {
+    for (const CLI::App* sub : command->get_subcommands({})) {
+      if (sub->get_name() == argv[i]) {
+        command = sub;
+        break;
+      }
+    }
+  }
+  std::vector<std::string> names;
+  for (const CLI::App* level = command; level; level = level->get_parent()) {
+    for (const CLI::Option* option : level->get_options()) {
+      for (const std::string& name : option->get_lnames()) names.push_back("--" + name);
+    }
+  }
+  const std::vector<std::string_view> candidates(names.begin(), names.end());
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view word = argv[i];
+    if (!word.starts_with("--") || word.size() == 2) continue;
+    const std::string_view name = word.substr(0, word.find('='));
+    if (std::find(names.begin(), names.end(), name) != names.end()) continue;
+    return commandName(*command) + ": no option " + modeler::printableText(name) + didYouMean(name, candidates) +
+           "; see " + commandName(*command) + " --help";
+  }
+  return "";
+}
+
 // The first word that is no option, where a subcommand of app is due, when it
 // names none: the message for it, with the nearest subcommand, else empty.
 std::string unknownSubcommand(const CLI::App& app, int argc, const char* const* argv, int at) {
@@ -63,10 +103,7 @@ std::string unknownSubcommand(const CLI::App& app, int argc, const char* const* 
   for (const CLI::App* sub : app.get_subcommands({})) names.push_back(sub->get_name());
   if (std::find(names.begin(), names.end(), word) != names.end()) return "";
   const std::vector<std::string_view> candidates(names.begin(), names.end());
-  std::string command = app.get_name();
-  for (const CLI::App* parent = app.get_parent(); parent; parent = parent->get_parent()) {
-    command = parent->get_name() + " " + command;
-  }
+  const std::string command = commandName(app);
   return command + ": no command \"" + modeler::printableText(word) + "\"" + didYouMean(word, candidates) +
          "; see " + command + " --help";
 }
@@ -180,6 +217,13 @@ int runCommandLine(int argc, const char* const* argv, const GCModuleDescriptor* 
   }
   try {
     app.parse(argc, argv);
+  } catch (const CLI::ExtrasError& e) {
+    if (const std::string unknown = unknownOption(app, argc, argv); !unknown.empty()) {
+      err << unknown << '\n';
+      return kExitBadInput;
+    }
+    app.exit(e, out, err);
+    return kExitBadInput;
   } catch (const CLI::ParseError& e) {
     const int status = app.exit(e, out, err);
     return status == 0 ? kExitOk : kExitBadInput;

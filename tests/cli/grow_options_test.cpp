@@ -66,7 +66,7 @@ TEST_F(GrowOptionsTest, UnknownFormatsAreRefusedBeforeAnyBuild) {
   }
 }
 
-TEST_F(GrowOptionsTest, MistypedSubcommandsGetTheNearestOne) {
+TEST_F(GrowOptionsTest, MistypedSubcommandsAndOptionsGetTheNearestOne) {
   const struct {
     std::vector<std::string> arguments;
     const char* message;
@@ -76,9 +76,16 @@ TEST_F(GrowOptionsTest, MistypedSubcommandsGetTheNearestOne) {
       {{"preset", "lsit"},
        "grovecraft preset: no command \"lsit\" (did you mean list?); see grovecraft preset --help\n"},
       {{"plant"}, "grovecraft: no command \"plant\"; see grovecraft --help\n"},
+      {{"grow", "crown.obj", "--seed", "5"},
+       "grovecraft grow: no option --seed (did you mean --seeds?); see grovecraft grow --help\n"},
+      {{"grow", "crown.obj", "--outptu=tree.glb"},
+       "grovecraft grow: no option --outptu (did you mean --output?); see grovecraft grow --help\n"},
+      {{"preset", "add", "oak", "crown.obj", "--replce"},
+       "grovecraft preset add: no option --replce (did you mean --replace?); see grovecraft preset add --help\n"},
+      {{"grow", "crown.obj", "--colour"}, "grovecraft grow: no option --colour; see grovecraft grow --help\n"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.arguments[0]);
+    SCOPED_TRACE(c.arguments.back());
     const testing::CommandRun r = runCommand(c.arguments);
     EXPECT_EQ(r.status, kExitBadInput);
     EXPECT_EQ(r.err, c.message);
