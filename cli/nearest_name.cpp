@@ -46,10 +46,9 @@ std::optional<std::string> nearestName(std::string_view typed, std::span<const s
   return nearest;
 }
 
-std::string didYouMean(std::string_view typed, std::span<const std::string_view> names, std::string_view quote) {
+std::string didYouMean(std::string_view typed, std::span<const std::string_view> names) {
   const std::optional<std::string> nearest = nearestName(typed, names);
-  if (!nearest) return "";
-  return " (did you mean " + std::string(quote) + *nearest + std::string(quote) + "?)";
+  return nearest ? " (did you mean " + *nearest + "?)" : "";
 }
 
 }  // namespace gc::cli

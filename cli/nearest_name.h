@@ -14,8 +14,7 @@ namespace gc::cli {
 // equally near names wins.
 std::optional<std::string> nearestName(std::string_view typed, std::span<const std::string_view> names);
 
-// " (did you mean NAME?)" for the nearest name, quoted as the caller writes
-// names, or empty.
-std::string didYouMean(std::string_view typed, std::span<const std::string_view> names, std::string_view quote = "");
+// " (did you mean NAME?)" for the nearest name, or empty.
+std::string didYouMean(std::string_view typed, std::span<const std::string_view> names);
 
 }  // namespace gc::cli
