@@ -59,12 +59,20 @@ void checkNames(const GrowOptions& pattern) {
 
 // What a worker can be told once, before any starts: the names, the format,
 // the parameters and the crowns.
-void checkBatch(const GrowOptions& pattern) {
+// Warnings are told here, once, rather than by every worker.
+void checkBatch(const GrowOptions& pattern, std::ostream& err) {
+  std::ostream* warnings = pattern.warn && pattern.verbosity != Verbosity::kQuiet ? &err : nullptr;
   checkNames(pattern);
   outputFormat(pattern.output, pattern.format);
-  if (!pattern.paramsFile.empty()) readParameterFile(pattern.paramsFile);
-  for (const std::string& assignment : pattern.sets) parseParameterAssignment(assignment);
-  for (const std::string& crown : pattern.crowns) modeler::readCrown(crown);
+  if (!pattern.paramsFile.empty()) readParameterFile(pattern.paramsFile, nullptr, warnings);
+  for (const std::string& assignment : pattern.sets) parseParameterAssignment(assignment, warnings);
+  for (const std::string& crown : pattern.crowns) {
+    const modeler::BackgroundLayer layer = modeler::readCrown(crown);
+    if (!warnings) continue;
+    for (const std::string& warning : upAxisWarnings(layer, pattern.up)) {
+      *warnings << "grovecraft: warning: " << warning << '\n';
+    }
+  }
 }
 
 // The signal that stopped the batch, 0 while none has.
@@ -152,6 +160,7 @@ std::optional<Worker> startWorker(const WorkerSetting& setting, std::int32_t see
                                 if (setting.memoryLimit > 0) limitAddressSpace(setting.memoryLimit);
                                 GrowOptions tree = treeOptions(setting.pattern, seed);
                                 tree.drawProgress = false;
+                                tree.warn = false;
                                 status = runGrow(tree, setting.builtIn, messages);
                               } catch (const std::exception& e) {
                                 messages << "grovecraft: " << e.what() << '\n';
@@ -353,7 +362,7 @@ int runBatch(const BatchOptions& options, const GCModuleDescriptor* builtIn, std
   try {
     seeds = parseSeedList(options.seeds);
     if (seeds.size() == 1) return runGrow(treeOptions(options.tree, seeds[0]), builtIn, err);
-    checkBatch(options.tree);
+    checkBatch(options.tree, err);
   } catch (const ModelerError& e) {
     err << "grovecraft: " << e.what() << '\n';
     return kExitBadInput;

@@ -10,6 +10,7 @@
 #include "cli/grow_command.h"
 #include "cli/interrupt_handler.h"
 #include "cli/memory_limit.h"
+#include "cli/nearest_name.h"
 #include "cli/panel_command.h"
 #include "cli/parameter_table.h"
 #include "cli/preset_command.h"
@@ -19,13 +20,14 @@
 #include "grovecraft_version.h"
 #include "modeler/modeler_error.h"
 #include "modeler/subdivision.h"
+#include "modeler/printable_text.h"
 
 namespace gc::cli {
 
 namespace {
 
 std::string fieldList() {
-  std::string list = "Fields for --set and --params:";
+  std::string list = "Fields for --set and --params (or their labels, as grovecraft panel shows them):";
   int column = 80;
   for (const ParameterField& field : parameterFields()) {
     if (column + field.name.size() + 2 > 78) {
@@ -42,14 +44,70 @@ std::string fieldList() {
 }
 
 constexpr const char* kExitStatuses =
-    "Exit status: 0 done; 1 a build, or writing its result, failed; 2 bad usage or input.";
+    "Exit status: 0 done; 1 a build, or writing its result, failed; 2 bad usage or input;\n"
+    "130 stopped by Ctrl-C (128 + the signal).";
 
 constexpr const char* kGrowExamples =
     "Examples:\n"
     "  grovecraft grow samples/round.obj -o tree.glb\n"
     "  grovecraft grow samples/round.obj --set renderType=Polygonal --set branches=300 -o tree.obj\n"
     "  grovecraft grow samples/tall.obj --params my-tree.json --paths paths.json -o tree.lwo\n"
-    "  grovecraft grow samples/broad.obj --seeds 1-50 --jobs 4 -o 'forest/tree-{seed}.glb'\n";
+    "  grovecraft grow samples/broad.obj --seeds 1-50 --jobs 4 -o 'forest/tree-{seed}.glb'\n"
+    "  grovecraft grow my-crown-z-up.obj --up z --foot centre -o tree.glb\n";
+
+// "grovecraft preset add" for the add subcommand of preset.
+std::string commandName(const CLI::App& app) {
+  std::string command = app.get_name();
+  for (const CLI::App* parent = app.get_parent(); parent; parent = parent->get_parent()) {
+    command = parent->get_name() + " " + command;
+  }
+  return command;
+}
+
+// For a command line CLI11 found extra arguments in: the first long option
+// that the subcommand it names does not know, with the nearest one it does;
+// else empty.
+std::string unknownOption(const CLI::App& app, int argc, const char* const* argv) {
+  const CLI::App* command = &app;
+  for (int i = 1; i < argc; ++i) {
+    for (const CLI::App* sub : command->get_subcommands({})) {
+      if (sub->get_name() == argv[i]) {
+        command = sub;
+        break;
+      }
+    }
+  }
+  std::vector<std::string> names;
+  for (const CLI::App* level = command; level; level = level->get_parent()) {
+    for (const CLI::Option* option : level->get_options()) {
+      for (const std::string& name : option->get_lnames()) names.push_back("--" + name);
+    }
+  }
+  const std::vector<std::string_view> candidates(names.begin(), names.end());
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view word = argv[i];
+    if (!word.starts_with("--") || word.size() == 2) continue;
+    const std::string_view name = word.substr(0, word.find('='));
+    if (std::find(names.begin(), names.end(), name) != names.end()) continue;
+    return commandName(*command) + ": no option " + modeler::printableText(name) + didYouMean(name, candidates) +
+           "; see " + commandName(*command) + " --help";
+  }
+  return "";
+}
+
+// The first word that is no option, where a subcommand of app is due, when it
+// names none: the message for it, with the nearest subcommand, else empty.
+std::string unknownSubcommand(const CLI::App& app, int argc, const char* const* argv, int at) {
+  if (at >= argc || argv[at][0] == '-') return "";
+  const std::string word = argv[at];
+  std::vector<std::string> names;
+  for (const CLI::App* sub : app.get_subcommands({})) names.push_back(sub->get_name());
+  if (std::find(names.begin(), names.end(), word) != names.end()) return "";
+  const std::vector<std::string_view> candidates(names.begin(), names.end());
+  const std::string command = commandName(app);
+  return command + ": no command \"" + modeler::printableText(word) + "\"" + didYouMean(word, candidates) +
+         "; see " + command + " --help";
+}
 
 }  // namespace
 
@@ -70,12 +128,21 @@ int runCommandLine(int argc, const char* const* argv, const GCModuleDescriptor* 
   grow->add_option("--format", options.format, "Write the tree in this format whatever the extension")
       ->check(CLI::IsMember({"glb", "obj", "lwo", "json"}, CLI::ignore_case));
   grow->add_option("--params", options.paramsFile, "JSON object of field names to values in record units");
-  grow->add_option("--set", options.sets, "FIELD=VALUE, after --params; an angle may end in deg, a percent in %")
+  grow->add_option("--set", options.sets,
+                   "FIELD=VALUE or \"Label=VALUE\", after --params; an angle may end in deg, \u00B0 or rad, a percent "
+                   "in %, a distance in m")
       ->allow_extra_args(false);
   grow->add_option("--subdivide", options.subdivide,
                    "Refine a SubD tree's .glb or .obj this many Catmull-Clark levels; 0 writes the cage (default: " +
                        std::to_string(modeler::kDefaultSubdivisionLevel) + ")")
       ->check(CLI::Range(0, modeler::kMaxSubdivisionLevel));
+  std::string foot;
+  grow->add_option("--foot", foot,
+                   "Stand the trunk's foot at X,Z on the ground (x,y with --up z) or under the crown's centre "
+                   "(centre); the tree is written back where the crown is (default: at the origin)");
+  std::string up = "y";
+  grow->add_option("--up", up, "The crowns' up axis, y or z; the tree is written with the same (default: y)")
+      ->check(CLI::IsMember({"y", "z"}, CLI::ignore_case));
   grow->add_option("--paths", options.pathsFile, "Write the grown paths as JSON");
   grow->add_option("--module", options.modulePath, "Load the tool from this module file instead");
   std::string maxCrownSize;
@@ -148,8 +215,22 @@ int runCommandLine(int argc, const char* const* argv, const GCModuleDescriptor* 
                              "  grovecraft grow samples/tall.obj --preset oak -o oak.glb\n\n") +
                  kExitStatuses);
 
+  for (const auto& [level, at] : {std::pair<const CLI::App*, int>{&app, 1}, {preset, 2}}) {
+    if (at > 1 && (argc < 2 || std::string_view(argv[1]) != "preset")) continue;
+    if (const std::string unknown = unknownSubcommand(*level, argc, argv, at); !unknown.empty()) {
+      err << unknown << '\n';
+      return kExitBadInput;
+    }
+  }
   try {
     app.parse(argc, argv);
+  } catch (const CLI::ExtrasError& e) {
+    if (const std::string unknown = unknownOption(app, argc, argv); !unknown.empty()) {
+      err << unknown << '\n';
+      return kExitBadInput;
+    }
+    app.exit(e, out, err);
+    return kExitBadInput;
   } catch (const CLI::ParseError& e) {
     const int status = app.exit(e, out, err);
     return status == 0 ? kExitOk : kExitBadInput;
@@ -175,7 +256,22 @@ int runCommandLine(int argc, const char* const* argv, const GCModuleDescriptor* 
     if (panel->parsed()) return runPanel(panelOptions, builtIn, out, err);
     if (preset->parsed()) return runPreset(presetOptions, builtIn, out, err);
     options.verbosity = quiet ? Verbosity::kQuiet : verbose ? Verbosity::kVerbose : Verbosity::kNormal;
-    if (seedsOption->count() > 0) return runBatch({options, seeds, jobs, memoryBudget}, builtIn, err);
+    options.up = up == "z" || up == "Z" ? UpAxis::kZ : UpAxis::kY;
+    try {
+      if (!foot.empty()) options.foot = parseFoot(foot);
+    } catch (const modeler::ModelerError& e) {
+      err << "grovecraft: " << e.what() << '\n';
+      return kExitBadInput;
+    }
+    // Without any file named, the tree goes beside the user, under the
+    // crown's name: a build that writes nothing is never what was meant.
+    const bool batch = seedsOption->count() > 0;
+    if (options.output.empty() && options.pathsFile.empty() && options.thumbnail.empty()) {
+      options.output = defaultTreeName(options, batch);
+      options.outputByDefault = true;
+      if (batch && !quiet) err << "grovecraft: no -o given: writing " << options.output << '\n';
+    }
+    if (batch) return runBatch({options, seeds, jobs, memoryBudget}, builtIn, err);
     if (namesTreeBySeed(options)) {
       err << "grovecraft: {seed} in a file name needs --seeds (as in --seeds 1-10)\n";
       return kExitBadInput;

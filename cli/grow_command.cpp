@@ -1,5 +1,6 @@
 #include "cli/grow_command.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <iomanip>
@@ -8,6 +9,7 @@
 #include <optional>
 #include <sstream>
 
+#include "cli/crown_contents.h"
 #include "cli/parameter_value.h"
 #include "cli/preset_command.h"
 #include "cli/take_up_module.h"
@@ -41,9 +43,10 @@ struct CommandError : ModelerError {
 
 // The panel edits of the options, and apart from them the values of record
 // fields that only a preset can carry.
-std::vector<ParameterEdit> parameterEdits(const GrowOptions& options, std::vector<RecordEdit>& recordEdits) {
+std::vector<ParameterEdit> parameterEdits(const GrowOptions& options, std::vector<RecordEdit>& recordEdits,
+                                          std::ostream* warnings) {
   std::vector<ParameterEdit> edits;
-  if (!options.paramsFile.empty()) edits = readParameterFile(options.paramsFile, &recordEdits);
+  if (!options.paramsFile.empty()) edits = readParameterFile(options.paramsFile, &recordEdits, warnings);
   for (const std::string& assignment : options.sets) {
     const std::size_t equals = assignment.find('=');
     const ParameterField* record =
@@ -51,7 +54,7 @@ std::vector<ParameterEdit> parameterEdits(const GrowOptions& options, std::vecto
     if (record) {
       recordEdits.push_back(recordEdit(*record, assignment.substr(equals + 1)));
     } else {
-      edits.push_back(parseParameterAssignment(assignment));
+      edits.push_back(parseParameterAssignment(assignment, warnings));
     }
   }
   if (options.seed) edits.push_back({&parameterNamed("randomSeed"), *options.seed});
@@ -220,17 +223,41 @@ void writeOutputs(const GrowOptions& options, OutputFormat format, modeler::Host
   if (picture) picture->commit();
 }
 
+// When no crown has a face the tool can grow over, which explains a refused
+// build: a line for each crown telling what it held.
+std::vector<std::string> unusableCrownNotes(const std::vector<modeler::BackgroundLayer>& crowns) {
+  std::vector<std::string> notes;
+  if (std::any_of(crowns.begin(), crowns.end(), hasUsableFace)) return notes;
+  for (const modeler::BackgroundLayer& crown : crowns) {
+    if (const auto note = unusableCrownNote(crown)) notes.push_back(*note);
+  }
+  return notes;
+}
+
 int grow(const GrowOptions& options, const GCModuleDescriptor* builtIn, std::ostream& err) {
   const OutputFormat format = outputFormat(options.output, options.format);
+  if (options.outputByDefault && std::filesystem::exists(options.output)) {
+    throw CommandError(kExitBadInput, "no -o given, and " + options.output + " is there already: give -o " +
+                                          options.output + " to replace it, or -o with another name");
+  }
+  std::ostream* warnings = options.warn && options.verbosity != Verbosity::kQuiet ? &err : nullptr;
   std::vector<RecordEdit> recordEdits;
-  const std::vector<ParameterEdit> edits = parameterEdits(options, recordEdits);
+  const std::vector<ParameterEdit> edits = parameterEdits(options, recordEdits, warnings);
   checkOutputTargets(options, format);
   if (!options.thumbnail.empty()) checkThumbnailPath(options.thumbnail);
   std::optional<modeler::PresetStore> presets;
   if (!options.preset.empty() || !options.addPreset.empty()) presets.emplace(presetsFolder(options.presetsFolder));
   if (!options.addPreset.empty()) checkNewPreset(*presets, options.addPreset, options.replacePreset);
   std::vector<modeler::BackgroundLayer> layers;
-  for (const std::string& crown : options.crowns) layers.push_back(modeler::readCrown(crown, options.maxCrownSize));
+  for (const std::string& crown : options.crowns) {
+    layers.push_back(modeler::readCrown(crown, options.maxCrownSize));
+    if (!warnings) continue;
+    for (const std::string& warning : upAxisWarnings(layers.back(), options.up)) {
+      *warnings << "grovecraft: warning: " << warning << '\n';
+    }
+  }
+  const CrownFrame frame = placeCrowns(layers, options.up, options.foot);
+  const std::vector<std::string> crownNotes = unusableCrownNotes(layers);
   const modeler::LoadedModule module = takeUpModule(options.modulePath, builtIn);
 
   // Quiet: the module's boxes are shown only when the build fails.
@@ -250,7 +277,9 @@ int grow(const GrowOptions& options, const GCModuleDescriptor* builtIn, std::ost
   host.monitors().clear();
   if (!outcome.accepted) {
     err << boxes.str();
-    throw CommandError(kExitBuildFailed, "build failed: " + outcome.error);
+    std::string failure = "build failed: " + outcome.error;
+    for (const std::string& note : crownNotes) failure += "\ngrovecraft: " + note;
+    throw CommandError(kExitBuildFailed, failure);
   }
   if (options.verbosity == Verbosity::kVerbose) {
     err << "grovecraft: " << (options.output.empty() ? "" : shownName(options.output) + ": ")
@@ -260,7 +289,11 @@ int grow(const GrowOptions& options, const GCModuleDescriptor* builtIn, std::ost
   try {
     std::optional<modeler::Image> thumbnail;
     if (!options.thumbnail.empty()) thumbnail = captureThumbnail(host, session);
+    putTreeBack(host.foreground(), frame);
     writeOutputs(options, format, host, thumbnail, err);
+    if (options.outputByDefault && !options.seed && options.verbosity != Verbosity::kQuiet) {
+      err << "grovecraft: wrote " << options.output << " (no -o given)\n";
+    }
     if (!options.addPreset.empty()) {
       addPresetOfBuild(host, session, *presets, options.addPreset, options.replacePreset);
     }
@@ -274,6 +307,14 @@ int grow(const GrowOptions& options, const GCModuleDescriptor* builtIn, std::ost
 }
 
 }  // namespace
+
+std::string defaultTreeName(const GrowOptions& options, bool batch) {
+  const std::string stem =
+      options.crowns.empty() ? std::string("tree") : std::filesystem::path(options.crowns.front()).stem().string();
+  std::string extension = options.format.empty() ? "glb" : options.format;
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return stem + (batch ? "-{seed}." : ".") + extension;
+}
 
 OutputFormat outputFormat(const std::string& output, const std::string& format) {
   if (output.empty()) return OutputFormat::kNone;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/crown_frame.h"
 #include "modeler/crown_reader.h"
 #include "modeler/subdivision.h"
 #include "module/host/plugin_interface.h"
@@ -24,6 +25,7 @@ struct GrowOptions {
   std::vector<std::string> crowns;  // one background layer each, in order
   std::string output;               // the tree: .glb, .obj, .lwo or .json layer dump, "-" for standard output;
                                     // empty for none
+  bool outputByDefault = false;     // output is the command's choice, refused if the file exists
   std::string format;               // "glb", "obj", "lwo" or "json" for the tree whatever its extension; empty for none
   std::optional<std::int32_t> seed;  // "Random seed", set after every other edit
   Verbosity verbosity = Verbosity::kNormal;
@@ -41,7 +43,15 @@ struct GrowOptions {
   // Catmull-Clark levels the .glb and .obj refine subdivision patches by; 0
   // writes the cage. Ordinary faces are written as they are.
   int subdivide = modeler::kDefaultSubdivisionLevel;
+  UpAxis up = UpAxis::kY;           // the crowns' up axis; the tree is written with the same
+  FootPlacement foot;               // where the trunk's foot stands; the tree is written back in place
+  bool warn = true;                 // tell warnings (values far outside their sliders, a crown that looks turned)
 };
+
+// The tree file the command writes when no -o is given: the first crown's
+// name with format's extension (.glb when none), in the current folder, with
+// "-{seed}" before the extension for a batch.
+std::string defaultTreeName(const GrowOptions& options, bool batch);
 
 // Exit statuses of the command.
 inline constexpr int kExitOk = 0;
@@ -64,6 +74,10 @@ OutputFormat outputFormat(const std::string& output, const std::string& format);
 // of the module (modulePath, else builtIn), applies the parameters through the
 // panel as a user's edits, asks for one build the way a user in Manual mode
 // does, and writes the outputs, all of them or none, creating their folders.
+// Crowns are turned and moved into the tool's frame as up and foot say, and
+// the tree back into theirs; warnings go to err unless warn is off or the
+// verbosity quiet. A build refused for crowns without faces of three or more
+// points ends with a line naming each such crown and what it held.
 // Information boxes, progress and errors (one line each, "grovecraft: ...")
 // go to err, as the verbosity says. Returns an exit status.
 int runGrow(const GrowOptions& options, const GCModuleDescriptor* builtIn, std::ostream& err);

@@ -16,6 +16,13 @@ namespace {
 
 using modeler::ModelerError;
 
+// The field name of every parameter with a control, beside its label.
+modeler::FieldNames fieldNamesOfControls() {
+  modeler::FieldNames names;
+  for (const ParameterField& field : parameterFields()) names[field.controlId] = std::string(field.name);
+  return names;
+}
+
 std::string disabledNote(const modeler::PanelModel& panel) {
   std::string note;
   for (const std::string& message : modeler::disablingMessages(panel)) note += " (" + message + ")";
@@ -24,8 +31,8 @@ std::string disabledNote(const modeler::PanelModel& panel) {
 
 int showPanel(const PanelOptions& options, const GCModuleDescriptor* builtIn, std::ostream& out, std::ostream& err) {
   std::vector<ParameterEdit> edits;
-  if (!options.paramsFile.empty()) edits = readParameterFile(options.paramsFile);
-  for (const std::string& assignment : options.sets) edits.push_back(parseParameterAssignment(assignment));
+  if (!options.paramsFile.empty()) edits = readParameterFile(options.paramsFile, nullptr, &err);
+  for (const std::string& assignment : options.sets) edits.push_back(parseParameterAssignment(assignment, &err));
   const modeler::LoadedModule module = takeUpModule(options.modulePath, builtIn);
 
   modeler::Host host({&out, &err, false});
@@ -52,7 +59,7 @@ int showPanel(const PanelOptions& options, const GCModuleDescriptor* builtIn, st
     }
     modeler::pressButton(panel, session.panelHandle(), button);
   }
-  out << (options.json ? panelJson(panel, defaults) : modeler::panelText(panel));
+  out << (options.json ? panelJson(panel, defaults) : modeler::panelText(panel, fieldNamesOfControls()));
   return kExitOk;
 }
 

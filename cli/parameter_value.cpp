@@ -8,7 +8,9 @@
 #include <unordered_set>
 
 #include "cli/json_summary.h"
+#include "cli/nearest_name.h"
 #include "modeler/modeler_error.h"
+#include "modeler/panel_layout.h"
 #include "modeler/printable_text.h"
 
 namespace gc::cli {
@@ -85,16 +87,37 @@ double realText(const ParameterField& field, std::string_view text) {
   const std::string_view unit = digits.substr(static_cast<std::size_t>(end - digits.data()));
   if (unit.empty()) return value;
   if (field.kind == ParameterKind::kPercent && unit == "%") return value / 100.0;
-  if (field.kind == ParameterKind::kAngle && unit == "deg") {
+  if (field.kind == ParameterKind::kDistance && unit == "m") return value;
+  if (field.kind == ParameterKind::kAngle && unit == "rad") return value;
+  if (field.kind == ParameterKind::kAngle && (unit == "deg" || unit == "\u00B0")) {
     // Degrees near the largest double overflow on the way to radians.
     const double radians = value * std::numbers::pi / 180.0;
     if (!std::isfinite(radians)) fail(field, "value '" + modeler::printableText(text) + "' is out of range");
     return radians;
   }
   const char* takes = field.kind == ParameterKind::kPercent ? "a percent takes a fraction or a number with '%'"
-                      : field.kind == ParameterKind::kAngle ? "an angle takes radians or a number with 'deg'"
-                                                            : "this value takes a plain number";
-  fail(field, "bad unit '" + modeler::printableText(unit) + "' in '" + modeler::printableText(text) + "' (" + takes + ")");
+                      : field.kind == ParameterKind::kAngle
+                          ? "an angle takes radians, or a number with 'deg', '\u00B0' or 'rad'"
+                      : field.kind == ParameterKind::kDistance ? "a distance takes metres, with or without 'm'"
+                                                               : "this value takes a plain number";
+  fail(field,
+       "bad unit '" + modeler::printableText(unit) + "' in '" + modeler::printableText(text) + "' (" + takes + ")");
+}
+
+// Whether text ends in a letter or sign of a unit rather than a digit or a
+// decimal point.
+bool hasUnit(std::string_view text) {
+  return !text.empty() && !std::isdigit(static_cast<unsigned char>(text.back())) && text.back() != '.';
+}
+
+// Every name a user may give a settable field: field names, then labels.
+std::vector<std::string_view> settableNames() {
+  std::vector<std::string_view> names;
+  for (const ParameterField& field : recordFields()) {
+    if (field.controlId != 0 || findRecordField(field.name)) names.push_back(field.name);
+  }
+  for (const ParameterField& field : parameterFields()) names.push_back(field.label);
+  return names;
 }
 
 }  // namespace
@@ -136,15 +159,48 @@ PanelNumber parameterValue(const ParameterField& field, const nlohmann::json& va
   return integerKind(field, static_cast<long long>(real));
 }
 
+std::optional<std::string> farOutsideSlider(const ParameterField& field, const PanelNumber& edited) {
+  const double* real = std::get_if<double>(&edited);
+  if (!real || !field.slider || (field.kind != ParameterKind::kPercent && field.kind != ParameterKind::kAngle)) {
+    return {};
+  }
+  const double value = *real;
+  // Percent sliders run over fractions, angle sliders over degrees.
+  const bool percent = field.kind == ParameterKind::kPercent;
+  const double scale = percent ? 100.0 : 1.0;
+  const double low = field.slider->minimum * scale;
+  const double high = field.slider->maximum * scale;
+  const double shown = percent ? value * 100.0 : value * 180.0 / std::numbers::pi;
+  const double width = high - low;
+  if (shown >= low - width && shown <= high + width) return {};
+  const modeler::DisplayKind kind = percent ? modeler::DisplayKind::kPercent : modeler::DisplayKind::kAngle;
+  const std::string unit = percent ? " %" : "\u00B0";
+  const auto number = [](double v) { return modeler::displayText(modeler::DisplayKind::kFloat, v); };
+  std::string text = "is " + modeler::displayText(kind, value) + ", far outside the slider's " + number(low) + " to " +
+                     number(high) + unit + "; for " + number(value) + unit + " write " + number(value) +
+                     (percent ? "%" : "deg");
+  return text;
+}
+
 const ParameterField& parameterNamed(std::string_view name) {
   if (const ParameterField* field = findParameter(name)) return *field;
   if (isRecordOnlyField(name)) {
     throw ModelerError(modeler::printableText(name) + ": has no panel control and cannot be set");
   }
-  throw ModelerError(modeler::printableText(name) + ": unknown field");
+  const std::vector<const ParameterField*> labelled = parametersLabelled(name);
+  if (labelled.size() == 1) return *labelled.front();
+  if (labelled.size() > 1) {
+    std::string fields;
+    for (const ParameterField* field : labelled) fields += (fields.empty() ? "" : ", ") + std::string(field->name);
+    throw ModelerError("\"" + modeler::printableText(name) + "\" labels more than one control; give its field name (" +
+                       fields + ")");
+  }
+  const std::vector<std::string_view> names = settableNames();
+  throw ModelerError(modeler::printableText(name) + ": unknown field" + didYouMean(name, names));
 }
 
-std::vector<ParameterEdit> readParameterFile(const std::string& path, std::vector<RecordEdit>* recordEdits) {
+std::vector<ParameterEdit> readParameterFile(const std::string& path, std::vector<RecordEdit>* recordEdits,
+                                            std::ostream* warnings) {
   const std::string file = modeler::printableText(path);
   std::ifstream in(path, std::ios::binary);
   if (!in) throw ModelerError(file + ": cannot be opened");
@@ -183,6 +239,12 @@ std::vector<ParameterEdit> readParameterFile(const std::string& path, std::vecto
       }
       const ParameterField& parameter = parameterNamed(name);
       edits.push_back({&parameter, parameterValue(parameter, value)});
+      const bool bare = value.is_number() || (value.is_string() && !hasUnit(value.get_ref<const std::string&>()));
+      if (const auto warning = bare && warnings ? farOutsideSlider(parameter, edits.back().value)
+                                                : std::nullopt) {
+        *warnings << "grovecraft: warning: " << file << ": " << modeler::printableText(name) << ' ' << value.dump()
+                  << ' ' << *warning << '\n';
+      }
     } catch (const ModelerError& e) {
       throw ModelerError(file + ": " + e.what());
     }
@@ -190,13 +252,19 @@ std::vector<ParameterEdit> readParameterFile(const std::string& path, std::vecto
   return edits;
 }
 
-ParameterEdit parseParameterAssignment(std::string_view assignment) {
+ParameterEdit parseParameterAssignment(std::string_view assignment, std::ostream* warnings) {
   const auto equals = assignment.find('=');
   if (equals == std::string_view::npos || equals == 0) {
     throw ModelerError("--set " + modeler::printableText(assignment) + ": expects FIELD=VALUE");
   }
   const ParameterField& field = parameterNamed(assignment.substr(0, equals));
-  return {&field, parameterValue(field, assignment.substr(equals + 1))};
+  const std::string_view text = assignment.substr(equals + 1);
+  const ParameterEdit edit{&field, parameterValue(field, text)};
+  if (const auto warning = warnings && !hasUnit(text) ? farOutsideSlider(field, edit.value)
+                                                      : std::nullopt) {
+    *warnings << "grovecraft: warning: --set " << modeler::printableText(assignment) << ' ' << *warning << '\n';
+  }
+  return edit;
 }
 
 }  // namespace gc::cli

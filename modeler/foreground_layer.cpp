@@ -62,6 +62,15 @@ void VertexMap::addCorner(std::uint32_t polygon, std::uint32_t point, std::span<
   cornerValues_.insert(cornerValues_.end(), values.begin(), values.end());
 }
 
+void VertexMap::changeValues(const std::function<void(std::span<float>)>& change) {
+  const auto width = static_cast<std::size_t>(dimension);
+  for (std::size_t p = 0; p < present_.size(); ++p) {
+    if (present_[p] == kDense) change({dense_.data() + p * width, width});
+  }
+  for (auto& [point, values] : aside_) change(values);
+  for (const CornerValue& corner : corners_) change({cornerValues_.data() + corner.first, corner.count});
+}
+
 const CornerValue* VertexMap::corner(std::uint32_t polygon, std::uint32_t point) const {
   const auto found = std::lower_bound(corners_.begin(), corners_.end(), std::pair{polygon, point},
                                       [](const CornerValue& c, const std::pair<std::uint32_t, std::uint32_t>& key) {
@@ -126,6 +135,14 @@ void ForegroundLayer::finish() {
     tagsSorted_ = true;
   }
   for (VertexMap& map : maps_) map.finish();
+}
+
+void ForegroundLayer::changeFrame(const std::function<void(std::array<double, 3>&)>& movePoint, GCTypeCode mapType,
+                                  const std::function<void(std::span<float>)>& changeValue) {
+  for (std::array<double, 3>& point : points_) movePoint(point);
+  for (VertexMap& map : maps_) {
+    if (map.type == mapType) map.changeValues(changeValue);
+  }
 }
 
 std::span<const PolygonTag> ForegroundLayer::tagsOf(std::uint32_t polygon) const {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <span>
@@ -82,6 +83,9 @@ class VertexMap {
   // Sorts the corner values once, the last written of each corner kept.
   void finish();
 
+  // Calls change on every value, of points and of corners alike.
+  void changeValues(const std::function<void(std::span<float>)>& change);
+
  private:
   enum Presence : std::uint8_t { kAbsent, kDense, kAside };
 
@@ -118,6 +122,11 @@ class ForegroundLayer {
   // Puts tags and corner values in order; adding more afterwards needs
   // another finish.
   void finish();
+
+  // Moves every point, and changes every value of the maps of that type:
+  // for a tree grown in another frame than the one it is written in.
+  void changeFrame(const std::function<void(std::array<double, 3>&)>& movePoint, GCTypeCode mapType,
+                   const std::function<void(std::span<float>)>& changeValue);
 
   const std::vector<std::array<double, 3>>& points() const { return points_; }
   const std::vector<PolygonRecord>& polygons() const { return polygons_; }

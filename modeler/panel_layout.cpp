@@ -12,6 +12,7 @@ namespace gc::modeler {
 namespace {
 
 constexpr std::size_t kLabelWidth = 26;
+constexpr std::size_t kFieldWidth = 22;
 constexpr std::size_t kValueWidth = 14;
 const std::string kDivider(60, '-');
 
@@ -48,7 +49,22 @@ std::string choiceNote(const std::vector<std::string>& choices) {
   return note;
 }
 
-std::string controlLine(const PanelModel& panel, ControlId id, bool unshown) {
+// A slider's ends as the panel shows them: a percent slider's range is given
+// in fractions, an angle slider's in degrees.
+std::string rangeNote(DisplayKind kind, const PanelRange& range) {
+  const double scale = kind == DisplayKind::kPercent ? 100.0 : 1.0;
+  const char* unit = kind == DisplayKind::kPercent    ? " %"
+                     : kind == DisplayKind::kAngle    ? "°"
+                     : kind == DisplayKind::kDistance ? " m"
+                                                      : "";
+  std::string note = "range " + realText(static_cast<double>(range.minimum) * scale, "") + " to " +
+                     realText(static_cast<double>(range.maximum) * scale, unit);
+  // A step of 1 is every slider's; only another one tells something.
+  if (range.step != 1) note += ", step " + realText(static_cast<double>(range.step) * scale, unit);
+  return note;
+}
+
+std::string controlLine(const PanelModel& panel, ControlId id, const FieldNames& fieldNames) {
   const PanelControl* control = findControl(panel, id);
   const DisplayKind kind = displayKind(panel, id);
   const auto choices = panel.choices.find(id);
@@ -63,26 +79,29 @@ std::string controlLine(const PanelModel& panel, ControlId id, bool unshown) {
     value = number ? displayText(kind, *number, texts) : "(none)";
   }
 
-  std::string line = "  " + padded(control ? control->label : "control " + std::to_string(id), kLabelWidth) +
-                     padded(value, kValueWidth);
+  std::string line = "  " + padded(control ? control->label : "control " + std::to_string(id), kLabelWidth);
+  if (!fieldNames.empty()) {
+    const auto field = fieldNames.find(id);
+    line += padded(field != fieldNames.end() ? field->second : "", kFieldWidth);
+  }
+  line += padded(value, kValueWidth);
   std::vector<std::string> notes;
   if (!texts.empty()) notes.push_back(choiceNote(texts));
   if (const auto range = panel.ranges.find(id); range != panel.ranges.end()) {
-    notes.push_back("range " + std::to_string(range->second.minimum) + " to " + std::to_string(range->second.maximum) +
-                    ", step " + std::to_string(range->second.step));
+    notes.push_back(rangeNote(kind, range->second));
   }
   if (!isEnabled(panel, id)) notes.emplace_back("(disabled)");
-  if (unshown) notes.emplace_back("(not shown to users)");
   for (const std::string& note : notes) line += "  " + note;
   while (!line.empty() && line.back() == ' ') line.pop_back();
   return line + '\n';
 }
 
 std::string controlLines(const PanelModel& panel, const std::vector<LaidOutControl>& controls,
-                         const std::vector<ControlId>& unshown) {
+                         const std::vector<ControlId>& unshown, const FieldNames& fieldNames) {
   std::string text;
   for (const LaidOutControl& control : controls) {
-    text += controlLine(panel, control.id, contains(unshown, control.id));
+    // A control the host never draws is no line; its divider still shows.
+    if (!contains(unshown, control.id)) text += controlLine(panel, control.id, fieldNames);
     if (control.dividerAfter) text += "  " + kDivider + '\n';
   }
   return text;
@@ -182,14 +201,14 @@ std::vector<std::string> disablingMessages(const PanelModel& panel) {
   return messages;
 }
 
-std::string panelText(const PanelModel& panel) {
+std::string panelText(const PanelModel& panel, const FieldNames& fieldNames) {
   const PanelLayout layout = layOutPanel(panel);
   std::string text = layout.title + '\n';
   for (const std::string& message : disablingMessages(panel)) text += message + '\n';
-  text += '\n' + controlLines(panel, layout.outside, layout.unshown);
+  text += '\n' + controlLines(panel, layout.outside, layout.unshown, fieldNames);
   for (const PanelTab& tab : layout.tabs) {
     text += "\n[" + tab.label + "]" + (isEnabled(panel, tab.group) ? "" : "  (disabled)") + '\n' +
-            controlLines(panel, tab.controls, layout.unshown);
+            controlLines(panel, tab.controls, layout.unshown, fieldNames);
   }
   return text;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,14 +56,18 @@ std::string displayText(DisplayKind kind, const PanelNumber& value, const std::v
 // disabled, in the rules' order.
 std::vector<std::string> disablingMessages(const PanelModel& panel);
 
+// Names of the record fields behind controls, which a panel does not tell.
+using FieldNames = std::map<ControlId, std::string>;
+
 // The panel as text, laid out by layOutPanel: the title; the message of every
 // enable rule that holds its targets disabled; the controls outside the
-// tabs, then each tab under its label in brackets. Each control is one line:
-// its label, its current value through the get callback (buttons as
-// "(button)"), its choices or range, "(disabled)" when an enable rule turns
-// it off, "(not shown to users)" for an unshown control. A divider is a line
-// of dashes.
-std::string panelText(const PanelModel& panel);
+// tabs, then each tab under its label in brackets. Each control the host
+// shows users is one line: its label, its field name when fieldNames is not
+// empty, its current value through the get callback in the panel's units
+// (buttons as "(button)"), its choices or its slider's range in the same
+// units (the step only when it is not 1), "(disabled)" when an enable rule
+// turns it off. A divider is a line of dashes.
+std::string panelText(const PanelModel& panel, const FieldNames& fieldNames = {});
 
 // The button of that label. Throws ModelerError naming the panel's buttons
 // when there is none.

@@ -90,13 +90,16 @@ TEST_F(BatchRunnerTest, EveryLineOfAFailedWorkerCarriesItsSeed) {
   const testing::CommandRun batch = runCommand(
       {"grow", empty.string(), "--seeds", "7-8", "-o", at("t-{seed}.json"), "--module", GC_PLUGIN_PATH});
   EXPECT_EQ(batch.status, kExitBuildFailed);
+  const std::string nothing = ": no faces of three or more points (nothing: no points, no polygons)\n";
   EXPECT_EQ(batch.err,
             "grovecraft: seed 7: Need some polygons in the background layer.\n"
             "grovecraft: seed 7: SubD needs to be converted to polygons.\n"
             "grovecraft: seed 7: build failed: Need something in BG Layer\n"
+            "grovecraft: seed 7: " + empty.string() + nothing +
             "grovecraft: seed 8: Need some polygons in the background layer.\n"
             "grovecraft: seed 8: SubD needs to be converted to polygons.\n"
             "grovecraft: seed 8: build failed: Need something in BG Layer\n"
+            "grovecraft: seed 8: " + empty.string() + nothing +
             "grovecraft: 2 of 2 trees failed (seeds 7, 8)\n");
   EXPECT_TRUE(files() == std::vector<std::string>{"empty.obj"});
 }

@@ -139,21 +139,41 @@ TEST_F(GrowCommandTest, LaterEditsWinAndGiveTheSameTreeAsOneEdit) {
   EXPECT_THAT(read(a), HasSubstr("\nl "));
 }
 
-TEST_F(GrowCommandTest, NothingUsableInTheBackgroundFailsTheBuildAndWritesNothing) {
+// Crowns the tool cannot grow over: the module's own texts stay, and the
+// last line names the file and what it held instead; a crown that is no file
+// is bad input. Nothing is written either way.
+TEST_F(GrowCommandTest, BadCrownsAreNamedWithWhatTheyHeld) {
+  constexpr const char* kRefused =
+      "Need some polygons in the background layer.\n"
+      "SubD needs to be converted to polygons.\n"
+      "grovecraft: build failed: Need something in BG Layer\n";
+  fs::create_directories(folder_ / "folder.obj");
   const struct {
     const char* name;
-    const char* text;
-  } crowns[] = {{"empty.obj", "# nothing\n"}, {"lines.obj", "v 0 1 0\nv 1 1 0\nv 0 2 0\nl 1 2 3\np 1\n"}};
+    const char* text;  // null: no file of that name is written
+    int status;
+    std::string message;
+  } crowns[] = {
+      {"empty.obj", "# nothing\n", kExitBuildFailed,
+       std::string(kRefused) + "grovecraft: @: no faces of three or more points (nothing: no points, no polygons)\n"},
+      {"lines.obj", "v 0 1 0\nv 1 1 0\nv 0 2 0\nl 1 2 3\n", kExitBuildFailed,
+       std::string(kRefused) + "grovecraft: @: no faces of three or more points (2 lines)\n"},
+      {"points.obj", "v 0 1 0\nv 1 1 0\np 1 2\n", kExitBuildFailed,
+       std::string(kRefused) + "grovecraft: @: no faces of three or more points (2 single points)\n"},
+      {"vertices.obj", "v 0 1 0\nv 1 1 0\nv 0 2 0\n", kExitBuildFailed,
+       std::string(kRefused) + "grovecraft: @: no faces of three or more points (3 points and no polygons)\n"},
+      {"folder.obj", nullptr, kExitBadInput, "grovecraft: @: is a folder, not a crown file\n"},
+      {"missing.obj", nullptr, kExitBadInput, "grovecraft: @: no such file\n"},
+  };
   for (const auto& c : crowns) {
     SCOPED_TRACE(c.name);
-    const fs::path crown = write(c.name, c.text);
+    const fs::path crown = c.text ? write(c.name, c.text) : folder_ / c.name;
     const fs::path tree = folder_ / "tree.json";
     const CommandRun r = run({"grow", crown.string(), "-o", tree.string(), "--module", GC_PLUGIN_PATH});
-    EXPECT_EQ(r.status, kExitBuildFailed);
-    EXPECT_EQ(r.err,
-              "Need some polygons in the background layer.\n"
-              "SubD needs to be converted to polygons.\n"
-              "grovecraft: build failed: Need something in BG Layer\n");
+    EXPECT_EQ(r.status, c.status);
+    std::string message = c.message;
+    message.replace(message.find('@'), 1, crown.string());
+    EXPECT_EQ(r.err, message);
     EXPECT_FALSE(fs::exists(tree));
   }
 }

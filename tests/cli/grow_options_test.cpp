@@ -66,6 +66,32 @@ TEST_F(GrowOptionsTest, UnknownFormatsAreRefusedBeforeAnyBuild) {
   }
 }
 
+TEST_F(GrowOptionsTest, MistypedSubcommandsAndOptionsGetTheNearestOne) {
+  const struct {
+    std::vector<std::string> arguments;
+    const char* message;
+  } cases[] = {
+      {{"gorw", "crown.obj"}, "grovecraft: no command \"gorw\" (did you mean grow?); see grovecraft --help\n"},
+      {{"Panel"}, "grovecraft: no command \"Panel\" (did you mean panel?); see grovecraft --help\n"},
+      {{"preset", "lsit"},
+       "grovecraft preset: no command \"lsit\" (did you mean list?); see grovecraft preset --help\n"},
+      {{"plant"}, "grovecraft: no command \"plant\"; see grovecraft --help\n"},
+      {{"grow", "crown.obj", "--seed", "5"},
+       "grovecraft grow: no option --seed (did you mean --seeds?); see grovecraft grow --help\n"},
+      {{"grow", "crown.obj", "--outptu=tree.glb"},
+       "grovecraft grow: no option --outptu (did you mean --output?); see grovecraft grow --help\n"},
+      {{"preset", "add", "oak", "crown.obj", "--replce"},
+       "grovecraft preset add: no option --replce (did you mean --replace?); see grovecraft preset add --help\n"},
+      {{"grow", "crown.obj", "--colour"}, "grovecraft grow: no option --colour; see grovecraft grow --help\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments.back());
+    const testing::CommandRun r = runCommand(c.arguments);
+    EXPECT_EQ(r.status, kExitBadInput);
+    EXPECT_EQ(r.err, c.message);
+  }
+}
+
 #ifdef GC_PLUGIN_PATH
 
 class GrowWithPlugInTest : public testing::CommandTest {
@@ -122,6 +148,29 @@ TEST_F(GrowWithPlugInTest, OutputFoldersAreMadeAndAFileInTheWayFailsTheWrite) {
   EXPECT_FALSE(fs::exists(at("d/tree.glb")));
 }
 
+// Without -o (or any other file named) the tree is written beside the user
+// under the crown's name, and said so; an existing file of that name is
+// never replaced unasked.
+TEST_F(GrowWithPlugInTest, WithoutOutputTheTreeTakesTheCrownsNameHere) {
+  const fs::path was = fs::current_path();
+  fs::current_path(folder_);
+  const testing::CommandRun first = grow({});
+  const testing::CommandRun again = grow({});
+  const testing::CommandRun forced = grow({"--format", "obj"});
+  const testing::CommandRun pathsOnly = grow({"--paths", "paths.json"});
+  fs::current_path(was);
+
+  EXPECT_EQ(first.status, kExitOk) << first.err;
+  EXPECT_EQ(first.err, "grovecraft: wrote round.glb (no -o given)\n");
+  EXPECT_EQ(readFile(folder_ / "round.glb").substr(0, 4), "glTF");
+  EXPECT_EQ(again.status, kExitBadInput);
+  EXPECT_EQ(again.err, "grovecraft: no -o given, and round.glb is there already: give -o round.glb to replace it, "
+                       "or -o with another name\n");
+  EXPECT_EQ(forced.status, kExitOk) << forced.err;
+  EXPECT_EQ(pathsOnly.status, kExitOk) << pathsOnly.err;
+  EXPECT_EQ(files(), (std::vector<std::string>{"paths.json", "round.glb", "round.mtl", "round.obj"}));
+}
+
 TEST_F(GrowWithPlugInTest, QuietTellsNothingButErrorsAndVerboseTellsTheTree) {
   EXPECT_EQ(grow({"-q", "-o", at("tree.glb")}).err, "");
 
@@ -137,7 +186,8 @@ TEST_F(GrowWithPlugInTest, QuietTellsNothingButErrorsAndVerboseTellsTheTree) {
   EXPECT_EQ(failed.err,
             "Need some polygons in the background layer.\n"
             "SubD needs to be converted to polygons.\n"
-            "grovecraft: build failed: Need something in BG Layer\n");
+            "grovecraft: build failed: Need something in BG Layer\n"
+            "grovecraft: " + empty.string() + ": no faces of three or more points (nothing: no points, no polygons)\n");
 }
 
 #endif

@@ -339,7 +339,7 @@ TEST_F(OutputTargetsTest, ValuesBeyondSinglePrecisionFailTheBuildInEveryFormat) 
         EXPECT_NE(testing::readFile(tree), "old");
         continue;
       }
-      EXPECT_THAT(run.err, ::testing::MatchesRegex("grovecraft: build failed: the tool added a number that is not "
+      EXPECT_THAT(run.err, ::testing::ContainsRegex("grovecraft: build failed: the tool added a number that is not "
                                                    "finite: point [0-9]+ is \\(.*e\\+[0-9]+.*\\), beyond single "
                                                    "precision\n"));
       EXPECT_TRUE(testing::readFile(tree) == "old") << "the old file was replaced";

@@ -68,7 +68,9 @@ std::string label(const std::string& line) {
   return text;
 }
 
-TEST(PanelCommandTest, ShowsAllFortyEightControlsOnTheirTabs) {
+// Every control a user sees, with its field name; the tool's internal
+// switch, which the host never draws, is left out.
+TEST(PanelCommandTest, ShowsTheFortySevenVisibleControlsOnTheirTabs) {
   const CommandRun r = panel({});
   ASSERT_EQ(r.status, 0) << r.err;
   const PrintedPanel printed = parse(r.out);
@@ -78,8 +80,10 @@ TEST(PanelCommandTest, ShowsAllFortyEightControlsOnTheirTabs) {
 
   std::vector<std::string> outside;
   for (const std::string& line : printed.controls[0]) outside.push_back(label(line));
-  EXPECT_THAT(outside, ElementsAre("About", "Refresh", "Render Type", "Presets", "Add Preset", "--hidden--"));
-  EXPECT_EQ(printed.controls[0][5], "  --hidden--                 1                (not shown to users)");
+  EXPECT_THAT(outside, ElementsAre("About", "Refresh", "Render Type", "Presets", "Add Preset"));
+  EXPECT_THAT(r.out, Not(HasSubstr("--hidden--")));
+  EXPECT_EQ(printed.controls[1].front(),
+            "  Branches                   branches               150              range 1 to 2000");
   std::vector<std::string> twig;
   for (const std::string& line : printed.controls[2]) twig.push_back(label(line));
   EXPECT_THAT(twig, ElementsAre("Type", "Range", "Coverage", "Segments", "Fixed length", "Length", "Fixed length"));
@@ -100,15 +104,16 @@ TEST(PanelCommandTest, ValuesShowInDisplayUnitsAfterTheEdits) {
                               "twigType=random", "--set", "sortBranches=1", "--set", "branches=1", "--set",
                               "twigFixedLengthValue=0.5"});
   ASSERT_EQ(r.status, 0) << r.err;
-  for (const char* line : {"  Branch crookedness         30°              range 0 to 45, step 1\n",
-                           "  Tree center                55 %             range -1 to 2, step 1\n",
-                           "  Type                       random           choices off | up | down | horizontal | "
-                           "branch | random | side\n",
-                           "  Sort branches              [x]\n",
-                           "  Branches                   2                range 1 to 2000, step 1\n",  // the set rule
-                           "  Fixed length               0.5 m            range 0 to 1, step 1\n",
-                           "  Fixed length               [x]\n",
-                           "  Refresh                    Manual           choices Manual | RealTime\n"}) {
+  for (const char* line : {"  Branch crookedness         branchCrookedness      30°              range 0 to 45°\n",
+                           "  Tree center                treeCenter             55 %             range -100 to 200 %\n",
+                           "  Type                       twigType               random           choices off | up | "
+                           "down | horizontal | branch | random | side\n",
+                           "  Sort branches              sortBranches           [x]\n",
+                           "  Branches                   branches               2                range 1 to 2000\n",  // the set rule
+                           "  Fixed length               twigFixedLengthValue   0.5 m            range 0 to 1 m\n",
+                           "  Fixed length               twigFixedLength        [x]\n",
+                           "  Refresh                    refreshMode            Manual           choices Manual | "
+                           "RealTime\n"}) {
     EXPECT_THAT(r.out, HasSubstr(line));
   }
 }

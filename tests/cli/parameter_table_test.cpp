@@ -96,12 +96,19 @@ bool sameValue(const PresetValue& a, const PresetValue& b) {
   return a.kind == b.kind && (a.kind == PresetValue::Kind::kI4 ? a.i4 == b.i4 : a.fp == b.fp);
 }
 
-TEST_F(ParameterTableTest, EveryFieldNamesItsControlClassAndChoices) {
+TEST_F(ParameterTableTest, EveryFieldNamesItsControlClassLabelSliderAndChoices) {
   for (const ParameterField& field : parameterFields()) {
     SCOPED_TRACE(std::string(field.name));
     const modeler::PanelControl* control = modeler::findControl(panel(), field.controlId);
     ASSERT_NE(control, nullptr) << "no control " << field.controlId;
     EXPECT_EQ(control->controlClass, kClassOfKind.at(field.kind));
+    EXPECT_EQ(control->label, field.label);
+    const auto range = panel().ranges.find(field.controlId);
+    ASSERT_EQ(range != panel().ranges.end(), field.slider.has_value());
+    if (field.slider) {
+      EXPECT_EQ(range->second.minimum, field.slider->minimum);
+      EXPECT_EQ(range->second.maximum, field.slider->maximum);
+    }
     const auto choices = panel().choices.find(field.controlId);
     if (field.kind == ParameterKind::kChoice) {
       ASSERT_NE(choices, panel().choices.end());

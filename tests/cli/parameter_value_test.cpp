@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <numbers>
+#include <sstream>
 
 #include "modeler/modeler_error.h"
 
@@ -38,6 +39,13 @@ TEST(ParameterValueTest, TextInRecordUnitsOrWithItsSuffix) {
       {"branchCrookedness=0.2", 32772, 0.2},
       {"minAngle=90deg", 32793, std::numbers::pi / 2},
       {"branchThickness=+1e-3", 32775, 0.001},
+      {"minAngle=90°", 32793, std::numbers::pi / 2},
+      {"minAngle=0.5rad", 32793, 0.5},
+      {"tipsJitter=0.2m", 32779, 0.2},
+      // Labels as the panel shows them, where one control alone has it.
+      {"Random seed=5", 32786, std::int32_t{5}},
+      {"Branches=5", 32770, std::int32_t{5}},
+      {"Tree center=40%", 32777, 0.4},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.assignment);
@@ -77,6 +85,62 @@ TEST(ParameterValueTest, BadFieldsValuesAndUnitsAreNamed) {
   }
 }
 
+// A name the command does not know gets the nearest field name or label,
+// letter case aside, when it is near enough to be a slip.
+TEST(ParameterValueTest, MistypedNamesGetTheNearestName) {
+  const struct {
+    const char* assignment;
+    const char* message;
+  } cases[] = {
+      {"randomseed=5", "randomseed: unknown field (did you mean randomSeed?)"},
+      {"brnaches=5", "brnaches: unknown field (did you mean branches?)"},
+      {"Random Sed=5", "Random Sed: unknown field (did you mean Random seed?)"},
+      {"tipSpacingTst=1", "tipSpacingTst: unknown field (did you mean tipSpacingTest?)"},
+      {"leafColour=green", "leafColour: unknown field"},
+      {"x=1", "x: unknown field"},
+      {"Segments=5", "\"Segments\" labels more than one control; give its field name (segments, twigSegments)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.assignment);
+    EXPECT_THAT([&] { parseParameterAssignment(c.assignment); }, ::testing::ThrowsMessage<ModelerError>(c.message));
+  }
+}
+
+// Angles and percents in record units far outside their sliders are told in
+// the panel's units with the suffix that was probably meant; a value with a
+// unit, or near its slider, is not.
+TEST(ParameterValueTest, BareValuesFarOutsideTheirSlidersAreWarnedAbout) {
+  const struct {
+    const char* assignment;
+    const char* warning;  // empty: none
+  } cases[] = {
+      {"minAngle=8", "--set minAngle=8 is 458.366°, far outside the slider's 0 to 45°; for 8° write 8deg"},
+      {"treeCenter=35", "--set treeCenter=35 is 3500 %, far outside the slider's -100 to 200 %; for 35 % write 35%"},
+      {"Tree center=35", "--set Tree center=35 is 3500 %"},
+      {"offsetFromTrunk=-50", "--set offsetFromTrunk=-50 is -5000 %, far outside the slider's -100 to 100 %"},
+      {"minAngle=-2", "is -114.592°, far outside"},
+      {"minAngle=1", ""},        // 57°: past the slider, not far
+      {"treeCenter=5", ""},      // 500 %: one slider's width past its end
+      {"twigLength=9", ""},      // 900 %, inside 0 to 1000 %
+      {"treeCenter=35%", ""},
+      {"minAngle=8deg", ""},
+      {"minAngle=8rad", ""},     // radians said outright
+      {"tipsJitter=35", ""},     // no slider
+      {"branchBend=500", ""},    // a factor: no unit to have forgotten
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.assignment);
+    std::ostringstream warnings;
+    parseParameterAssignment(c.assignment, &warnings);
+    if (*c.warning) {
+      EXPECT_THAT(warnings.str(), ::testing::StartsWith(std::string("grovecraft: warning: ")));
+      EXPECT_THAT(warnings.str(), HasSubstr(c.warning));
+    } else {
+      EXPECT_EQ(warnings.str(), "");
+    }
+  }
+}
+
 TEST(ParameterValueTest, JsonValues) {
   const ParameterField& seed = parameterNamed("randomSeed");
   const ParameterField& type = parameterNamed("twigType");
@@ -108,6 +172,18 @@ class ParameterFileTest : public ::testing::Test {
   const std::string path_ = (std::filesystem::temp_directory_path() /
                              ("gc-params-" + std::to_string(::getpid()) + ".json")).string();
 };
+
+// A parameters file's numbers have no unit: far outside its slider, a value
+// is told with the file and the field; a string with a unit is not.
+TEST_F(ParameterFileTest, FileValuesFarOutsideTheirSlidersAreWarnedAbout) {
+  std::ofstream(path_, std::ios::binary)
+      << R"({"treeCenter": 35, "minAngle": "8deg", "twigRange": "40%", "wgRange": 0.5})";
+  std::ostringstream warnings;
+  readParameterFile(path_, nullptr, &warnings);
+  EXPECT_EQ(warnings.str(),
+            "grovecraft: warning: " + path_ +
+                ": treeCenter 35 is 3500 %, far outside the slider's -100 to 200 %; for 35 % write 35%\n");
+}
 
 std::string nested(int depth, const std::string& inner) {
   return std::string(static_cast<std::size_t>(depth), '[') + inner + std::string(static_cast<std::size_t>(depth), ']');

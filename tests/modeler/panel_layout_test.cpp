@@ -65,6 +65,7 @@ class PanelLayoutTest : public ::testing::Test {
     panel_.dividersAfter = {9, 3};
     panel_.choices[4] = {"low", "high"};
     panel_.ranges[2] = {1, 10, 1};
+    panel_.ranges[3] = {0, 90, 5};  // an angle slider's ends are degrees
     panel_.enableRules = {{1, "Switched off.", {21, 4}}};
     panel_.otherHints = {{GC_HINT_UNSHOWN_CONTROL, {1, -1, 0}, {}}};
   }
@@ -86,28 +87,35 @@ TEST_F(PanelLayoutTest, ControlsOutsideGroupsComeFirstThenTabsThenFreeGroups) {
   EXPECT_THAT(layout.unshown, ElementsAre(1u));
 }
 
+// Values and ranges in the panel's units, no line for the control users never
+// see, the step only where it is not 1.
 TEST_F(PanelLayoutTest, TheTextShowsValuesInDisplayUnitsAndTheEnableRule) {
   EXPECT_EQ(panelText(panel_),
             "Small panel\n"
             "\n"
-            "  --switch--                 1                (not shown to users)\n"
             "  Go                         (button)\n"
             "  " + std::string(60, '-') + "\n"
             "  Kind                       high             choices low | high\n"
             "\n"
             "[Main]\n"
-            "  Angle                      45°\n"
+            "  Angle                      45°              range 0 to 90°, step 5°\n"
             "  " + std::string(60, '-') + "\n"
-            "  Count                      7                range 1 to 10, step 1\n"
+            "  Count                      7                range 1 to 10\n"
             "\n"
             "[Extra]\n"
             "  Flag                       [ ]\n");
+  EXPECT_THAT(panelText(panel_, {{2, "count"}, {4, "kind"}}),
+            ::testing::StartsWith("Small panel\n"
+            "\n"
+            "  Go                                                (button)\n"
+            "  " + std::string(60, '-') + "\n"
+            "  Kind                       kind                   high             choices low | high\n"));
 
   values_.active = 0;
   const std::string off = panelText(panel_);
   EXPECT_THAT(off, HasSubstr("Small panel\nSwitched off.\n"));
   EXPECT_THAT(off, HasSubstr("[Main]  (disabled)\n"));
-  EXPECT_THAT(off, HasSubstr("Count                      7                range 1 to 10, step 1  (disabled)\n"));
+  EXPECT_THAT(off, HasSubstr("Count                      7                range 1 to 10  (disabled)\n"));
   EXPECT_THAT(off, HasSubstr("Kind                       high             choices low | high  (disabled)\n"));
   EXPECT_THAT(off, HasSubstr("Flag                       [ ]\n"));  // not a target
   EXPECT_THAT(disablingMessages(panel_), ElementsAre("Switched off."));
@@ -179,7 +187,9 @@ TEST(PanelLayoutPlugInTest, EveryControlOfTheToolIsLaidOutOnceOnItsTab) {
 
   const std::string text = panelText(panel);
   EXPECT_THAT(text, Not(HasSubstr("(disabled)")));
-  EXPECT_THAT(text, HasSubstr("  Branch crookedness         11.4592°         range 0 to 45, step 1\n"));
+  EXPECT_THAT(text, HasSubstr("  Branch crookedness         11.4592°         range 0 to 45°\n"));
+  EXPECT_THAT(text, HasSubstr("  Tree center                40 %             range -100 to 200 %\n"));
+  EXPECT_THAT(text, Not(HasSubstr("--hidden--")));
 
   // Dropped: the three tabs, "Refresh", "Render Type" and "Add Preset" are
   // off; "About" and "Presets" stay usable.

@@ -16,8 +16,10 @@ mv "$scratch/installed" "$scratch/moved"
 prefix=$scratch/moved
 grovecraft=$prefix/bin/grovecraft
 
-"$grovecraft" panel --module "$prefix/lib/grovecraft/grovecraft.p" | grep -q 'Grovecraft' ||
-  { echo "the installed plug-in does not show its panel"; exit 1; }
+# Into a file first: grep -q stops reading at its match, and a panel longer
+# than one pipe write would then end the command by SIGPIPE.
+"$grovecraft" panel --module "$prefix/lib/grovecraft/grovecraft.p" >"$scratch/panel.txt"
+grep -q 'Grovecraft' "$scratch/panel.txt" || { echo "the installed plug-in does not show its panel"; exit 1; }
 
 # A crown that is not OBJ goes through the importer's own library, installed
 # beside the plug-in.

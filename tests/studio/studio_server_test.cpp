@@ -150,7 +150,7 @@ TEST_F(StudioServerTest, RefusesBadEditsWithAMessageAndChangesNothing) {
       {R"({"field":"renderType","value":7})", 400, kJson},
       {R"({"field":"renderType","value":"Wireframe"})", 400, kJson},
       {R"({"field":"assignRangeWeightMap","value":2})", 400, kJson},
-      {R"({"field":"minAngle","value":"5rad"})", 400, kJson},
+      {R"({"field":"minAngle","value":"5grad"})", 400, kJson},
       {R"({"field":"branchThickness","value":null})", 400, kJson},
       {R"({"field":"branches"})", 400, kJson},
       {R"({"field":"active","value":0})", 400, kJson},
