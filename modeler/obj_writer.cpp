@@ -48,7 +48,7 @@ void writeObj(OutputBuffer& out, const ForegroundLayer& layer) {
     putReal(out, p[2]);
     out.put('\n');
   }
-  const std::vector<PolygonRecord>& polygons = layer.polygons();
+  const auto& polygons = layer.polygons();
   for (const PolygonRecord& polygon : polygons) {
     if (polygon.surface == kNoName) putPolygon(out, layer.pointsOf(polygon));
   }
