@@ -15,7 +15,7 @@ bool allFinite(std::span<const float> values) {
 
 // Stable-sorts records by key and keeps the last written of each key.
 template <class Record, class Key>
-void sortKeepingLast(std::vector<Record>& records, Key key) {
+void sortKeepingLast(LayerArray<Record>& records, Key key) {
   std::stable_sort(records.begin(), records.end(), [&](const Record& a, const Record& b) { return key(a) < key(b); });
   std::size_t kept = 0;
   for (std::size_t i = 0; i < records.size(); ++i) {

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "modeler/large_block_allocator.h"
 #include "module/host/plugin_interface.h"
 
 namespace gc::modeler {
@@ -73,7 +74,7 @@ class VertexMap {
   bool hasPointValues() const { return pointValueCount_ > 0; }
 
   // In (polygon, point) order once the layer is finished.
-  const std::vector<CornerValue>& corners() const { return corners_; }
+  const LayerArray<CornerValue>& corners() const { return corners_; }
   std::span<const float> values(const CornerValue& corner) const {
     return {cornerValues_.data() + corner.first, corner.count};
   }
@@ -89,12 +90,12 @@ class VertexMap {
  private:
   enum Presence : std::uint8_t { kAbsent, kDense, kAside };
 
-  std::vector<std::uint8_t> present_;
-  std::vector<float> dense_;
+  LayerArray<std::uint8_t> present_;
+  LayerArray<float> dense_;
   std::map<std::uint32_t, std::vector<float>> aside_;
   std::size_t pointValueCount_ = 0;
-  std::vector<CornerValue> corners_;
-  std::vector<float> cornerValues_;
+  LayerArray<CornerValue> corners_;
+  LayerArray<float> cornerValues_;
   bool cornersSorted_ = true;
 };
 
@@ -128,8 +129,8 @@ class ForegroundLayer {
   void changeFrame(const std::function<void(std::array<double, 3>&)>& movePoint, GCTypeCode mapType,
                    const std::function<void(std::span<float>)>& changeValue);
 
-  const std::vector<std::array<double, 3>>& points() const { return points_; }
-  const std::vector<PolygonRecord>& polygons() const { return polygons_; }
+  const LayerArray<std::array<double, 3>>& points() const { return points_; }
+  const LayerArray<PolygonRecord>& polygons() const { return polygons_; }
   std::span<const std::uint32_t> pointsOf(const PolygonRecord& polygon) const {
     return {indices_.data() + polygon.firstIndex, polygon.pointCount};
   }
@@ -140,7 +141,7 @@ class ForegroundLayer {
     return id == kNoName ? nullptr : &names_[static_cast<std::size_t>(id)];
   }
   // Every tag, in (polygon, type) order.
-  const std::vector<PolygonTag>& tags() const { return tags_; }
+  const LayerArray<PolygonTag>& tags() const { return tags_; }
   // The polygon's tags, by type.
   std::span<const PolygonTag> tagsOf(std::uint32_t polygon) const;
   const std::vector<VertexMap>& maps() const { return maps_; }
@@ -149,11 +150,11 @@ class ForegroundLayer {
  private:
   NameId intern(std::string_view name);
 
-  std::vector<std::array<double, 3>> points_;
-  std::vector<PolygonRecord> polygons_;
-  std::vector<std::uint32_t> indices_;
+  LayerArray<std::array<double, 3>> points_;
+  LayerArray<PolygonRecord> polygons_;
+  LayerArray<std::uint32_t> indices_;
   std::vector<std::string> names_;
-  std::vector<PolygonTag> tags_;
+  LayerArray<PolygonTag> tags_;
   bool tagsSorted_ = true;
   std::vector<VertexMap> maps_;  // in the order of their first value
   bool nonFinite_ = false;

@@ -129,7 +129,7 @@ class CornerCursor {
   // The polygon's own value of the point, else the point's, else (0, 0).
   Uv uvOf(std::uint32_t polygon, std::uint32_t point) {
     if (map_ == nullptr) return {0.0f, 0.0f};
-    const std::vector<CornerValue>& corners = map_->corners();
+    const auto& corners = map_->corners();
     while (next_ < corners.size() && corners[next_].polygon < polygon) ++next_;
     std::span<const float> values;
     bool found = false;

@@ -319,7 +319,7 @@ void writeLwo2(OutputBuffer& buffer, const ForegroundLayer& layer) {
   writeLayerHeader(out);
   writePoints(out, layer);
   writePointMaps(out, layer);
-  const std::vector<PolygonRecord>& polygons = layer.polygons();
+  const auto& polygons = layer.polygons();
   for (std::size_t first = 0; first < polygons.size();) {
     std::size_t last = first + 1;
     while (last < polygons.size() && polygons[last].type == polygons[first].type) ++last;

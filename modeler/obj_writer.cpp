@@ -179,7 +179,7 @@ void writeObj(OutputBuffer& out, const ForegroundLayer& layer, std::string_view 
       out.put('\n');
     }
   }
-  const std::vector<PolygonRecord>& polygons = layer.polygons();
+  const auto& polygons = layer.polygons();
   if (!materialLibrary.empty() && hasPolygonsWithoutSurface(layer)) {
     out.put("usemtl ");
     out.put(kDefaultMaterial);
