@@ -9,6 +9,7 @@
 #include "cli/batch_runner.h"
 #include "cli/grow_command.h"
 #include "cli/interrupt_handler.h"
+#include "cli/leaf_options.h"
 #include "cli/memory_limit.h"
 #include "cli/panel_command.h"
 #include "cli/parameter_table.h"
@@ -89,7 +90,8 @@ int runCommandLine(int argc, const char* const* argv, const GCModuleDescriptor* 
   bool verbose = false;
   CLI::Option* quietOption = grow->add_flag("-q,--quiet", quiet, "Tell nothing but errors");
   grow->add_flag("-v,--verbose", verbose, "Also tell each tree's points, polygons and build time")->excludes(quietOption);
-  grow->footer(std::string(kGrowExamples) + "\n" + fieldList() + "\n\n" + kExitStatuses);
+  addLeafOptions(*grow, options);
+  grow->footer(std::string(kGrowExamples) + "\n" + fieldList() + "\n\n" + leafFieldList() + "\n\n" + kExitStatuses);
 
   PanelOptions panelOptions;
   CLI::App* panel = app.add_subcommand("panel", "Show the tool's panel, after edits and button presses.");

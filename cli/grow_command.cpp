@@ -7,6 +7,7 @@
 #include <optional>
 #include <sstream>
 
+#include "cli/leaf_request.h"
 #include "cli/parameter_value.h"
 #include "cli/preset_command.h"
 #include "cli/take_up_module.h"
@@ -20,6 +21,7 @@
 #include "modeler/module_loader.h"
 #include "modeler/obj_writer.h"
 #include "modeler/tool_session.h"
+#include "modeler/tree_dressing.h"
 
 namespace gc::cli {
 
@@ -38,10 +40,12 @@ struct CommandError : ModelerError {
 
 // The panel edits of the options, and apart from them the values of record
 // fields that only a preset can carry.
-std::vector<ParameterEdit> parameterEdits(const GrowOptions& options, std::vector<RecordEdit>& recordEdits) {
+std::vector<ParameterEdit> parameterEdits(const GrowOptions& options, std::vector<RecordEdit>& recordEdits,
+                                          nlohmann::json& leafValues) {
   std::vector<ParameterEdit> edits;
-  if (!options.paramsFile.empty()) edits = readParameterFile(options.paramsFile, &recordEdits);
+  if (!options.paramsFile.empty()) edits = readParameterFile(options.paramsFile, &recordEdits, &leafValues);
   for (const std::string& assignment : options.sets) {
+    if (isLeafAssignment(assignment)) continue;
     const std::size_t equals = assignment.find('=');
     const ParameterField* record =
         equals == std::string::npos ? nullptr : findRecordField(std::string_view(assignment).substr(0, equals));
@@ -97,6 +101,23 @@ modeler::BuildOutcome buildOnce(modeler::ToolSession& session, const std::vector
   return *outcome;
 }
 
+// Adds the leaves to the accepted build, from the output trees the module
+// reported.
+void dressWithLeaves(modeler::Host& host, const LeafRequest& leaves, const GrowOptions& options, std::ostream& err) {
+  const std::optional<modeler::OutputTrees>& trees = host.growthReport().outputTrees();
+  if (!trees) throw CommandError(kExitBuildFailed, "--leaves: the module reported no output trees");
+  const auto start = std::chrono::steady_clock::now();
+  const modeler::TreeDressing dressing = modeler::dressTree(host.foreground(), *trees, leaves.settings);
+  const std::chrono::duration<double> time = std::chrono::steady_clock::now() - start;
+  if (options.verbosity == Verbosity::kVerbose) {
+    err << "grovecraft: " << dressing.leaves << " leaves (" << dressing.cards << " cards) in " << std::fixed
+        << std::setprecision(2) << time.count() * 1000.0 << " ms\n";
+  }
+  if (dressing.leaves == 0 && options.verbosity != Verbosity::kQuiet) {
+    err << "grovecraft: --leaves: no leaves placed (a skeleton has no tubes to carry them; check leaves.density and leaves.reach)\n";
+  }
+}
+
 void writeOutputs(const GrowOptions& options, OutputFormat format, modeler::Host& host,
                   const std::optional<modeler::Image>& thumbnail) {
   std::optional<modeler::AtomicFile> tree;
@@ -143,7 +164,9 @@ void writeOutputs(const GrowOptions& options, OutputFormat format, modeler::Host
 int grow(const GrowOptions& options, const GCModuleDescriptor* builtIn, std::ostream& err) {
   const OutputFormat format = outputFormat(options.output, options.format);
   std::vector<RecordEdit> recordEdits;
-  const std::vector<ParameterEdit> edits = parameterEdits(options, recordEdits);
+  nlohmann::json leafValues = nlohmann::json::object();
+  const std::vector<ParameterEdit> edits = parameterEdits(options, recordEdits, leafValues);
+  const LeafRequest leaves = leafRequest(options.leaves, leafValues, options.sets);
   if (!options.thumbnail.empty()) checkThumbnailPath(options.thumbnail);
   std::optional<modeler::PresetStore> presets;
   if (!options.preset.empty() || !options.addPreset.empty()) presets.emplace(presetsFolder(options.presetsFolder));
@@ -157,8 +180,9 @@ int grow(const GrowOptions& options, const GCModuleDescriptor* builtIn, std::ost
   std::ostringstream boxes;
   modeler::Host host({quiet ? &boxes : &err, &err, options.drawProgress && !quiet});
   // The grown paths report costs a good part of a build: asked for only
-  // with --paths.
-  if (options.pathsFile.empty()) host.withhold(GC_SERVICE_GROWTH_REPORT);
+  // with --paths; the output trees only for leaves.
+  if (options.pathsFile.empty() && !leaves.on) host.withhold(GC_SERVICE_GROWTH_REPORT);
+  host.growthReport().ask(!options.pathsFile.empty(), leaves.on);
   host.background() = std::move(layers);
   modeler::ToolSession session(host, module);
   if (!options.preset.empty()) applyStoredPreset(host, *presets, options.preset);
@@ -176,6 +200,7 @@ int grow(const GrowOptions& options, const GCModuleDescriptor* builtIn, std::ost
         << host.foreground().points().size() << " points, " << host.foreground().polygons().size()
         << " polygons, built in " << std::fixed << std::setprecision(2) << buildTime.count() << " s\n";
   }
+  if (leaves.on) dressWithLeaves(host, leaves, options, err);
   try {
     std::optional<modeler::Image> thumbnail;
     if (!options.thumbnail.empty()) thumbnail = captureThumbnail(host, session);

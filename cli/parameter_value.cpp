@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "cli/json_summary.h"
+#include "modeler/leaf_settings.h"
 #include "modeler/modeler_error.h"
 #include "modeler/printable_text.h"
 
@@ -144,7 +145,8 @@ const ParameterField& parameterNamed(std::string_view name) {
   throw ModelerError(modeler::printableText(name) + ": unknown field");
 }
 
-std::vector<ParameterEdit> readParameterFile(const std::string& path, std::vector<RecordEdit>* recordEdits) {
+std::vector<ParameterEdit> readParameterFile(const std::string& path, std::vector<RecordEdit>* recordEdits,
+                                             nlohmann::json* leafValues) {
   const std::string file = modeler::printableText(path);
   std::ifstream in(path, std::ios::binary);
   if (!in) throw ModelerError(file + ": cannot be opened");
@@ -176,6 +178,10 @@ std::vector<ParameterEdit> readParameterFile(const std::string& path, std::vecto
   std::vector<ParameterEdit> edits;
   for (const std::string& name : names) {
     const nlohmann::json& value = document.at(name);
+    if (leafValues && modeler::isLeafFieldName(name)) {
+      (*leafValues)[name] = value;
+      continue;
+    }
     try {
       if (const ParameterField* record = recordEdits ? findRecordField(name) : nullptr) {
         recordEdits->push_back(recordEdit(*record, value));

@@ -43,8 +43,10 @@ inline constexpr int kDeepestParameterNesting = 16;
 // it is given (they are refused otherwise). Throws modeler::ModelerError
 // naming the file: for bad JSON, a field given twice, a value nested deeper
 // than kDeepestParameterNesting (naming its field, before the rest is read)
-// or a bad value.
-std::vector<ParameterEdit> readParameterFile(const std::string& path, std::vector<RecordEdit>* recordEdits = nullptr);
+// or a bad value. Leaf fields ("leaves.*") go to leafValues as they are
+// written when it is given (they are refused otherwise).
+std::vector<ParameterEdit> readParameterFile(const std::string& path, std::vector<RecordEdit>* recordEdits = nullptr,
+                                             nlohmann::json* leafValues = nullptr);
 
 // The edit of one "FIELD=VALUE" argument.
 ParameterEdit parseParameterAssignment(std::string_view assignment);
