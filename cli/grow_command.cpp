@@ -22,6 +22,7 @@
 #include "modeler/obj_writer.h"
 #include "modeler/tool_session.h"
 #include "modeler/tree_dressing.h"
+#include "modeler/tree_pictures.h"
 
 namespace gc::cli {
 
@@ -59,14 +60,15 @@ std::vector<ParameterEdit> parameterEdits(const GrowOptions& options, std::vecto
   return edits;
 }
 
-void writeTree(OutputFormat format, modeler::OutputBuffer& out, const modeler::ForegroundLayer& layer) {
+void writeTree(OutputFormat format, modeler::OutputBuffer& out, const modeler::ForegroundLayer& layer,
+               const modeler::GlbPictures& pictures) {
   switch (format) {
     case OutputFormat::kObj:
       return modeler::writeObj(out, layer);
     case OutputFormat::kLwo2:
       return modeler::writeLwo2(out, layer);
     case OutputFormat::kGlb:
-      return modeler::writeGlb(out, layer);
+      return modeler::writeGlb(out, layer, pictures);
     default:
       return modeler::writeLayerDump(out, layer);
   }
@@ -118,8 +120,15 @@ void dressWithLeaves(modeler::Host& host, const LeafRequest& leaves, const GrowO
   }
 }
 
+// The leaf picture (the user's file, else the kind's own) and the bark.
+modeler::GlbPictures treePictures(const LeafRequest& leaves, const std::string& leafTexture) {
+  return {leafTexture.empty() ? modeler::picturePngBytes(modeler::leafPicture(leaves.settings.picture))
+                              : modeler::readPngFile(leafTexture),
+          modeler::picturePngBytes(modeler::barkPicture(), true)};
+}
+
 void writeOutputs(const GrowOptions& options, OutputFormat format, modeler::Host& host,
-                  const std::optional<modeler::Image>& thumbnail) {
+                  const std::optional<modeler::Image>& thumbnail, const modeler::GlbPictures& pictures) {
   std::optional<modeler::AtomicFile> tree;
   std::optional<modeler::AtomicFile> paths;
   std::optional<modeler::AtomicFile> picture;
@@ -136,7 +145,7 @@ void writeOutputs(const GrowOptions& options, OutputFormat format, modeler::Host
       progress.stage("writing " + options.output + ": " + std::to_string(written >> 20) + " MiB");
     });
     try {
-      writeTree(format, out, host.foreground());
+      writeTree(format, out, host.foreground(), pictures);
     } catch (const modeler::FileError&) {
       throw;
     } catch (const ModelerError& e) {
@@ -167,6 +176,8 @@ int grow(const GrowOptions& options, const GCModuleDescriptor* builtIn, std::ost
   nlohmann::json leafValues = nlohmann::json::object();
   const std::vector<ParameterEdit> edits = parameterEdits(options, recordEdits, leafValues);
   const LeafRequest leaves = leafRequest(options.leaves, leafValues, options.sets);
+  if (!options.leafTexture.empty() && !leaves.on) throw ModelerError("--leaf-texture needs --leaves KIND");
+  const modeler::GlbPictures pictures = leaves.on ? treePictures(leaves, options.leafTexture) : modeler::GlbPictures{};
   if (!options.thumbnail.empty()) checkThumbnailPath(options.thumbnail);
   std::optional<modeler::PresetStore> presets;
   if (!options.preset.empty() || !options.addPreset.empty()) presets.emplace(presetsFolder(options.presetsFolder));
@@ -204,7 +215,7 @@ int grow(const GrowOptions& options, const GCModuleDescriptor* builtIn, std::ost
   try {
     std::optional<modeler::Image> thumbnail;
     if (!options.thumbnail.empty()) thumbnail = captureThumbnail(host, session);
-    writeOutputs(options, format, host, thumbnail);
+    writeOutputs(options, format, host, thumbnail, pictures);
     if (!options.addPreset.empty()) {
       addPresetOfBuild(host, session, *presets, options.addPreset, options.replacePreset);
     }

@@ -15,8 +15,9 @@ struct TreeDressing {
 };
 
 // Dresses the tree in the layer from the output trees the module reported:
-// places leaves by settings and adds their cards (see placeLeaves and
-// addLeafCards). The tool's own points, polygons and maps stay as they are.
+// gives the tubes bark coordinates (addBarkUv), then places leaves by
+// settings and adds their cards (placeLeaves, addLeafCards). The tool's own
+// points, polygons and maps stay as they are.
 TreeDressing dressTree(ForegroundLayer& layer, const OutputTrees& trees, const LeafSettings& settings);
 
 }  // namespace gc::modeler
