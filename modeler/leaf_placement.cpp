@@ -219,12 +219,11 @@ int leavesPerPlace(const LeafSettings& settings) {
 LeafPlacement placeLeaves(const OutputTrees& trees, const LeafSettings& settings) {
   LeafPlacement out;
   const std::vector<GCOutputNode>& nodes = trees.nodes;
-  const bool twigs = std::any_of(nodes.begin(), nodes.end(), [](const GCOutputNode& n) { return n.isTwig != 0; });
   for (std::size_t first = 0; first < nodes.size();) {
     std::size_t end = first + 1;
     while (end < nodes.size() && nodes[end].chain == nodes[first].chain) ++end;
     const bool twig = nodes[end - 1].isTwig != 0;
-    const double share = twigs ? (twig ? 1.0 : 0.0) : settings.reach;
+    const double share = twig ? 1.0 : settings.reach;
     if (end - first >= 2 && share > 0.0) {
       LeafRandom random = LeafRandom::stream(trees.randomSeed, nodes[first].chain);
       placeOnChain(out, nodes, first, end, share, settings, random);

@@ -37,9 +37,9 @@ struct LeafPlacement {
 
 // Places leaves on the output trees.
 //
-// When the build has twigs, every twig carries leaves along its whole length;
-// without twigs, every chain carries them over the part of its length that
-// settings.reach gives, from its tip down. Along that part, places sit
+// Every twig carries leaves along its whole length, and every other chain
+// (trunk or branch) over the part of its length that settings.reach gives,
+// from its tip down. Along that part, places sit
 // every perPlace / density metres (perPlace: 1 alternate and spiral, 2
 // opposite, whorl whorled) from a random phase, and each place's leaves turn
 // about the twig by the phyllotaxis (alternate 180°, opposite pairs crossed,

@@ -18,9 +18,9 @@ constexpr std::array<const char*, 4> kPictureChoices{"broadleaf", "needle", "pal
 constexpr double kPi = std::numbers::pi;
 
 constexpr LeafPreset kPresets[] = {
-    {"broadleaf", {30.0, Phyllotaxis::kAlternate, 3, 0.8, 0.35, 0.35, 0.12, 0.25, 0.55, 0.3, LeafShape::kCard, 3,
+    {"broadleaf", {40.0, Phyllotaxis::kAlternate, 3, 0.8, 0.35, 0.35, 0.16, 0.25, 0.6, 0.3, LeafShape::kCard, 3,
                    LeafPicture::kBroadleaf}},
-    {"needle", {120.0, Phyllotaxis::kSpiral, 3, 0.6, 0.1, 0.6, 0.05, 0.2, 0.12, 0.5, LeafShape::kCluster, 5,
+    {"needle", {60.0, Phyllotaxis::kSpiral, 3, 0.6, 0.1, 0.6, 0.1, 0.2, 0.16, 0.5, LeafShape::kCluster, 4,
                 LeafPicture::kNeedle}},
     {"palm", {14.0, Phyllotaxis::kWhorled, 4, 1.1, 0.0, 0.2, 0.7, 0.2, 0.35, 0.12, LeafShape::kCard, 3,
               LeafPicture::kPalm}},
@@ -53,8 +53,8 @@ const LeafField kFields[] = {
     {"leaves.size", "metres", "a leaf's length", 0.001, 100.0, {}},
     {"leaves.sizeVariation", "fraction", "share by which a leaf's size varies either way", 0.0, 1.0, {}},
     {"leaves.aspect", "ratio", "a leaf's width over its length", 0.01, 10.0, {}},
-    {"leaves.reach", "fraction", "part of a branch, from its tip down, that carries leaves (without twigs)", 0.0, 1.0,
-     {}},
+    {"leaves.reach", "fraction", "part of a branch, from its tip down, that carries leaves (twigs carry them all along)",
+     0.0, 1.0, {}},
     {"leaves.shape", "choice", "what a leaf is made of", 0.0, 2.0, kShapeChoices},
     {"leaves.cluster", "count", "cards of a cluster", 1.0, 16.0, {}},
     {"leaves.picture", "choice", "the built-in leaf picture", 0.0, 3.0, kPictureChoices},

@@ -157,8 +157,8 @@ RgbaPicture leafPicture(LeafPicture picture) {
 
 RgbaPicture barkPicture() {
   RgbaPicture out{kPictureSize, kPictureSize, std::vector<unsigned char>(kPictureSize * kPictureSize * 4)};
-  const Colour ridge{0.36, 0.27, 0.19};
-  const Colour fissure{0.1, 0.07, 0.05};
+  const Colour ridge{0.5, 0.4, 0.3};
+  const Colour fissure{0.14, 0.1, 0.07};
   for (int row = 0; row < kPictureSize; ++row) {
     for (int column = 0; column < kPictureSize; ++column) {
       const double u = static_cast<double>(column) / kPictureSize;

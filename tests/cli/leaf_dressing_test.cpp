@@ -171,9 +171,6 @@ TEST_F(LeafPlacementTest, EveryPresetPutsEveryLeafOnItsTwigAboveTheGround) {
         const GCOutputNode& a = nodes[leaf.node];
         const GCOutputNode& b = nodes[leaf.node + 1];
         ASSERT_EQ(a.chain, b.chain);
-        if (tree == twigged_) {
-          ASSERT_TRUE(b.isTwig);
-        }
         ASSERT_LE(distanceToSegment(leaf.base, a.position, b.position), std::max(a.radius, b.radius));
         ASSERT_GT(leaf.cardCount, 0u);
         for (std::uint32_t c = leaf.firstCard; c < leaf.firstCard + leaf.cardCount; ++c) {
