@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <cmath>
 #include <map>
 #include <optional>
@@ -306,6 +307,39 @@ TEST_F(LeafOptionsTest, BadLeafFieldsAreRefusedByName) {
   EXPECT_EQ(run.status, kExitBadInput);
   EXPECT_THAT(run.err, ::testing::HasSubstr("leaves.size: value"));
   EXPECT_TRUE(files().size() == 1u);  // nothing written but the parameters
+}
+
+// The README's leaf table lists every field in order with each kind's value.
+TEST_F(LeafOptionsTest, TheReadmeLeafTableHoldsEveryFieldAndEveryKindsValue) {
+  std::ifstream readme(std::string(GC_SOURCE_DIR) + "/README.md");
+  std::string line;
+  bool inSection = false;
+  std::vector<std::vector<std::string>> rows;
+  while (std::getline(readme, line)) {
+    if (line.rfind("## ", 0) == 0) inSection = line == "## Leaves and bark";
+    if (!inSection || line.rfind("| `leaves.", 0) != 0) continue;
+    std::vector<std::string> cells;
+    std::stringstream text(line.substr(1));
+    std::string cell;
+    while (std::getline(text, cell, '|')) cells.push_back(cell.substr(1, cell.size() - 2));
+    rows.push_back(cells);
+  }
+  const auto fields = modeler::leafFields();
+  const auto presets = modeler::leafPresets();
+  ASSERT_EQ(rows.size(), fields.size());
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    SCOPED_TRACE(fields[i].name);
+    ASSERT_EQ(rows[i].size(), 3 + presets.size());
+    EXPECT_EQ(rows[i][0], "`" + std::string(fields[i].name) + "`");
+    for (std::size_t k = 0; k < presets.size(); ++k) {
+      const nlohmann::json value = modeler::leafFieldValue(presets[k].settings, fields[i]);
+      if (value.is_string()) {
+        EXPECT_EQ(rows[i][3 + k], value.get<std::string>()) << presets[k].name;
+      } else {
+        EXPECT_EQ(std::stod(rows[i][3 + k]), value.get<double>()) << presets[k].name;
+      }
+    }
+  }
 }
 
 TEST_F(LeafOptionsTest, TheHelpListsEveryLeafField) {
