@@ -112,6 +112,7 @@ int runCommandLine(int argc, const char* const* argv, const GCModuleDescriptor* 
   add->add_option("--set", presetOptions.sets, "FIELD=VALUE, after --params")->allow_extra_args(false);
   add->add_option("--module", presetOptions.modulePath, "Load the tool from this module file instead");
   add->add_flag("--replace", presetOptions.replace, "Replace a preset of the same name");
+  addPresetLeafOption(*add, presetOptions.leaves);
   CLI::App* list = preset->add_subcommand("list", "List the stored presets.");
   CLI::App* show = preset->add_subcommand("show", "Show a preset's values.");
   show->add_option("name", presetOptions.name, "The preset's name")->required();

@@ -16,6 +16,7 @@
 #include "modeler/gltf_writer.h"
 #include "modeler/host.h"
 #include "modeler/layer_dump.h"
+#include "modeler/leaf_preset_file.h"
 #include "modeler/lwo2_writer.h"
 #include "modeler/modeler_error.h"
 #include "modeler/module_loader.h"
@@ -175,13 +176,15 @@ int grow(const GrowOptions& options, const GCModuleDescriptor* builtIn, std::ost
   std::vector<RecordEdit> recordEdits;
   nlohmann::json leafValues = nlohmann::json::object();
   const std::vector<ParameterEdit> edits = parameterEdits(options, recordEdits, leafValues);
-  const LeafRequest leaves = leafRequest(options.leaves, leafValues, options.sets);
-  if (!options.leafTexture.empty() && !leaves.on) throw ModelerError("--leaf-texture needs --leaves KIND");
-  const modeler::GlbPictures pictures = leaves.on ? treePictures(leaves, options.leafTexture) : modeler::GlbPictures{};
   if (!options.thumbnail.empty()) checkThumbnailPath(options.thumbnail);
   std::optional<modeler::PresetStore> presets;
   if (!options.preset.empty() || !options.addPreset.empty()) presets.emplace(presetsFolder(options.presetsFolder));
   if (!options.addPreset.empty()) checkNewPreset(*presets, options.addPreset, options.replacePreset);
+  const LeafRequest leaves =
+      leafRequest(options.leaves, leafValues, options.sets,
+                  options.preset.empty() ? std::nullopt : modeler::readLeafSettings(*presets, options.preset));
+  if (!options.leafTexture.empty() && !leaves.on) throw ModelerError("--leaf-texture needs --leaves KIND");
+  const modeler::GlbPictures pictures = leaves.on ? treePictures(leaves, options.leafTexture) : modeler::GlbPictures{};
   std::vector<modeler::BackgroundLayer> layers;
   for (const std::string& crown : options.crowns) layers.push_back(modeler::readCrown(crown, options.maxCrownSize));
   const modeler::LoadedModule module = takeUpModule(options.modulePath, builtIn);
@@ -218,6 +221,8 @@ int grow(const GrowOptions& options, const GCModuleDescriptor* builtIn, std::ost
     writeOutputs(options, format, host, thumbnail, pictures);
     if (!options.addPreset.empty()) {
       addPresetOfBuild(host, session, *presets, options.addPreset, options.replacePreset);
+      modeler::storeLeafSettings(*presets, options.addPreset,
+                                 leaves.on ? std::optional(leaves.settings) : std::nullopt);
     }
   } catch (const CommandError&) {
     throw;

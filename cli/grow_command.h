@@ -36,7 +36,7 @@ struct GrowOptions {
   std::string addPreset;            // store the build's preset under this name; empty for none
   bool replacePreset = false;       // addPreset may replace a preset of that name
   std::uint64_t maxCrownSize = modeler::kDefaultMaxCrownSize;  // the largest crown file read, in bytes
-  std::string leaves = "none";      // the leaf kind: none, broadleaf, needle, palm or round
+  std::string leaves;               // the leaf kind: none, broadleaf, needle, palm or round; empty for the preset's
   std::string leafTexture;          // the user's leaf picture (.png, RGBA) instead of the built-in one; empty for none
 };
 

@@ -7,12 +7,26 @@
 
 namespace gc::cli {
 
-void addLeafOptions(CLI::App& grow, GrowOptions& options) {
+namespace {
+
+std::vector<std::string> leafKinds() {
   std::vector<std::string> kinds{"none"};
   for (const modeler::LeafPreset& preset : modeler::leafPresets()) kinds.emplace_back(preset.name);
-  grow.add_option("--leaves", options.leaves, "Dress the tree with leaves of this kind (default: none)")
-      ->check(CLI::IsMember(kinds, CLI::ignore_case));
+  return kinds;
+}
+
+}  // namespace
+
+void addLeafOptions(CLI::App& grow, GrowOptions& options) {
+  grow.add_option("--leaves", options.leaves,
+                  "Dress the tree with leaves of this kind (default: none, or those of --preset)")
+      ->check(CLI::IsMember(leafKinds(), CLI::ignore_case));
   grow.add_option("--leaf-texture", options.leafTexture, "With --leaves: this leaf picture (.png, RGBA) instead of the built-in one");
+}
+
+void addPresetLeafOption(CLI::App& add, std::string& kind) {
+  add.add_option("--leaves", kind, "Store leaves of this kind with the preset, with the leaves.* fields of --set")
+      ->check(CLI::IsMember(leafKinds(), CLI::ignore_case));
 }
 
 std::string leafFieldList() {

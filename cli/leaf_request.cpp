@@ -6,11 +6,12 @@ namespace gc::cli {
 
 bool isLeafAssignment(std::string_view assignment) { return modeler::isLeafFieldName(assignment); }
 
-LeafRequest leafRequest(std::string_view kind, const nlohmann::json& fileValues, const std::vector<std::string>& sets) {
+LeafRequest leafRequest(std::string_view kind, const nlohmann::json& fileValues, const std::vector<std::string>& sets,
+                        const std::optional<modeler::LeafSettings>& presetLeaves) {
   std::string lowered(kind);
   for (char& c : lowered) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   LeafRequest request;
-  request.on = !lowered.empty() && lowered != "none";
+  request.on = lowered.empty() ? presetLeaves.has_value() : lowered != "none";
   std::vector<std::string_view> assignments;
   for (const std::string& set : sets) {
     if (isLeafAssignment(set)) assignments.emplace_back(set);
@@ -20,7 +21,7 @@ LeafRequest leafRequest(std::string_view kind, const nlohmann::json& fileValues,
     if (anyField) throw modeler::ModelerError("leaf fields need --leaves KIND (leaves are off)");
     return request;
   }
-  request.settings = modeler::leafPreset(lowered);
+  request.settings = lowered.empty() ? *presetLeaves : modeler::leafPreset(lowered);
   modeler::setLeafFields(request.settings, fileValues);
   for (const std::string_view assignment : assignments) {
     const std::size_t equals = assignment.find('=');

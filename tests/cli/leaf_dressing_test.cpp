@@ -342,6 +342,53 @@ TEST_F(LeafOptionsTest, TheReadmeLeafTableHoldsEveryFieldAndEveryKindsValue) {
   }
 }
 
+TEST_F(LeafOptionsTest, APresetCarriesItsLeavesInAFileOfItsOwn) {
+  const std::string crown = std::string(GC_SOURCE_DIR) + "/samples/round.obj";
+  const std::string presets = at("presets");
+  const std::vector<std::string> tree = {"--module", GC_PLUGIN_PATH, "--presets", presets, "--set",
+                                         "renderType=Polygonal", "--set", "branches=40"};
+  const auto command = [&](std::vector<std::string> head, std::vector<std::string> tail) {
+    head.insert(head.end(), tree.begin(), tree.end());
+    head.insert(head.end(), tail.begin(), tail.end());
+    return runCommand(head);
+  };
+  ASSERT_EQ(command({"preset", "add", "oak", crown}, {"--leaves", "round", "--set", "leaves.density=12"}).status, 0);
+  const std::string leafFile = presets + "/oak.leaves.json";
+  EXPECT_THAT(readFile(leafFile), ::testing::HasSubstr("\"leaves.density\": 12.0"));
+  // The record is the tool's own: the same bytes as a preset without leaves.
+  ASSERT_EQ(command({"preset", "add", "bare", crown}, {}).status, 0);
+  const std::string oakRecord = readFile(presets + "/oak.preset");
+  const std::string bareRecord = readFile(presets + "/bare.preset");
+  EXPECT_TRUE(oakRecord.substr(oakRecord.find('\n')) == bareRecord.substr(bareRecord.find('\n')));
+
+  // Grown from the preset, the tree has the leaves it was stored with: those
+  // of the same tool record given them on the command line.
+  ASSERT_EQ(command({"grow", crown, "--preset", "oak", "-o", at("preset.json")}, {}).status, 0);
+  ASSERT_EQ(command({"grow", crown, "--preset", "bare", "-o", at("direct.json")},
+                    {"--leaves", "round", "--set", "leaves.density=12"})
+                .status,
+            0);
+  EXPECT_TRUE(readFile(at("preset.json")) == readFile(at("direct.json")));
+  EXPECT_THAT(readFile(at("preset.json")), ::testing::HasSubstr("GC_leaf"));
+  // --leaves none turns them off again.
+  ASSERT_EQ(command({"grow", crown, "--preset", "oak", "--leaves", "none", "-o", at("off.json")}, {}).status, 0);
+  EXPECT_THAT(readFile(at("off.json")), ::testing::Not(::testing::HasSubstr("GC_leaf")));
+
+  // Replaced without leaves, or removed, the preset keeps no leaf file.
+  ASSERT_EQ(command({"preset", "add", "oak", crown, "--replace"}, {}).status, 0);
+  EXPECT_FALSE(std::filesystem::exists(leafFile));
+  ASSERT_EQ(command({"preset", "add", "oak", crown, "--replace"}, {"--leaves", "palm"}).status, 0);
+  ASSERT_TRUE(std::filesystem::exists(leafFile));
+  ASSERT_EQ(runCommand({"preset", "remove", "oak", "--presets", presets}).status, 0);
+  EXPECT_FALSE(std::filesystem::exists(leafFile));
+
+  // A damaged leaf file is named.
+  std::ofstream(presets + "/bare.leaves.json") << R"({"leaves.size": "huge"})";
+  const CommandRun damaged = command({"grow", crown, "--preset", "bare", "-o", at("damaged.json")}, {});
+  EXPECT_EQ(damaged.status, kExitBadInput);
+  EXPECT_THAT(damaged.err, ::testing::HasSubstr("bare.leaves.json: leaves.size: 'huge' is not a number"));
+}
+
 TEST_F(LeafOptionsTest, TheHelpListsEveryLeafField) {
   const CommandRun help = runCommand({"grow", "--help"});
   for (const modeler::LeafField& field : modeler::leafFields()) EXPECT_THAT(help.out, ::testing::HasSubstr(field.name));
