@@ -165,6 +165,7 @@ void placeOnChain(LeafPlacement& out, const std::vector<GCOutputNode>& nodes, st
 
   const double phase = random.uniform();
   const double turn = random.uniform() * kTwoPi;
+  const double along = std::cos(settings.angle), away = std::sin(settings.angle);
   for (int place = 0;; ++place) {
     const double d = (place + phase) * spacing;
     if (!(d < covered)) break;
@@ -174,7 +175,7 @@ void placeOnChain(LeafPlacement& out, const std::vector<GCOutputNode>& nodes, st
     for (int k = 0; k < perPlace; ++k) {
       const double around = turn + azimuth(settings, place, k);
       const P outward = side * std::cos(around) + other * std::sin(around);
-      P axis = point.direction * std::cos(settings.angle) + outward * std::sin(settings.angle);
+      P axis = point.direction * along + outward * away;
       const P lifted = unit(axis + (kUp - axis) * settings.upward);
       if (!isZero(lifted)) axis = lifted;
       P across = unit(cross(kUp, axis));
