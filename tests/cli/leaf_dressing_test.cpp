@@ -24,6 +24,7 @@
 #include "modeler/module_loader.h"
 #include "modeler/output_buffer.h"
 #include "modeler/tool_session.h"
+#include "modeler/tree_pictures.h"
 
 namespace gc::cli::testing {
 namespace {
@@ -387,6 +388,29 @@ TEST_F(LeafOptionsTest, APresetCarriesItsLeavesInAFileOfItsOwn) {
   const CommandRun damaged = command({"grow", crown, "--preset", "bare", "-o", at("damaged.json")}, {});
   EXPECT_EQ(damaged.status, kExitBadInput);
   EXPECT_THAT(damaged.err, ::testing::HasSubstr("bare.leaves.json: leaves.size: 'huge' is not a number"));
+}
+
+TEST_F(LeafOptionsTest, TheUsersLeafPictureIsEmbeddedAsItIs) {
+  const std::string crown = std::string(GC_SOURCE_DIR) + "/samples/round.obj";
+  const std::string picture = modeler::picturePngBytes(modeler::leafPicture(modeler::LeafPicture::kPalm));
+  const std::string pictureFile = write("my-leaf.png", picture).string();
+  const std::vector<std::string> grow = {"grow", crown, "--module", GC_PLUGIN_PATH, "--set", "renderType=Polygonal",
+                                         "--set", "branches=30", "--leaves", "broadleaf", "--leaf-texture"};
+  auto good = grow;
+  good.insert(good.end(), {pictureFile, "-o", at("tree.glb")});
+  ASSERT_EQ(runCommand(good).status, 0);
+  const std::string glb = readFile(at("tree.glb"));
+  EXPECT_NE(glb.find(picture), std::string::npos);
+  EXPECT_EQ(glb.find(modeler::picturePngBytes(modeler::leafPicture(modeler::LeafPicture::kBroadleaf))), std::string::npos);
+
+  auto bad = grow;
+  bad.insert(bad.end(), {write("leaf.png", "not a picture").string(), "-o", at("bad.glb")});
+  const CommandRun refused = runCommand(bad);
+  EXPECT_EQ(refused.status, kExitBadInput);
+  EXPECT_THAT(refused.err, ::testing::HasSubstr("leaf.png: not a PNG picture"));
+  EXPECT_FALSE(std::filesystem::exists(at("bad.glb")));
+  const CommandRun alone = runCommand({"grow", crown, "--module", GC_PLUGIN_PATH, "--leaf-texture", pictureFile});
+  EXPECT_THAT(alone.err, ::testing::HasSubstr("--leaf-texture needs --leaves"));
 }
 
 TEST_F(LeafOptionsTest, TheHelpListsEveryLeafField) {
