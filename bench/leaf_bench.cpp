@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_support.h"
+#include "modeler/bark_uv.h"
 #include "cli/parameter_value.h"
 #include "modeler/crown_reader.h"
 #include "modeler/host.h"
@@ -88,6 +89,18 @@ void BM_DressTheDefaultTree(benchmark::State& state) {
   state.counters["leaves"] = static_cast<double>(leaves);
 }
 BENCHMARK(BM_DressTheDefaultTree)->Unit(benchmark::kMillisecond);
+
+// Bark coordinates alone, into a copy of the built layer.
+void BM_BarkOfTheDefaultTree(benchmark::State& state) {
+  DressedTree& tree = dressedTree();
+  for (auto _ : state) {
+    state.PauseTiming();
+    modeler::ForegroundLayer layer = tree.host.foreground();
+    state.ResumeTiming();
+    modeler::addBarkUv(layer, tree.trees.referenceLength);
+  }
+}
+BENCHMARK(BM_BarkOfTheDefaultTree)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace gc::bench

@@ -24,11 +24,25 @@ const VertexMap* branchMap(const ForegroundLayer& layer) {
   return nullptr;
 }
 
-// A corner's "GC_branch" value: its own corner value, else its point's.
-std::span<const float> cornerUv(const VertexMap& map, std::uint32_t polygon, std::uint32_t point) {
-  if (const CornerValue* corner = map.corner(polygon, point)) return map.values(*corner);
-  return map.hasPoint(point) ? map.point(point) : std::span<const float>{};
-}
+// The "GC_branch" values of polygons visited in ascending order: a corner's
+// own value, else its point's.
+class CornerCursor {
+ public:
+  explicit CornerCursor(const VertexMap& map) : map_(map) {}
+
+  std::span<const float> at(std::uint32_t polygon, std::uint32_t point) {
+    const std::vector<CornerValue>& corners = map_.corners();
+    while (next_ < corners.size() && corners[next_].polygon < polygon) ++next_;
+    for (std::size_t c = next_; c < corners.size() && corners[c].polygon == polygon; ++c) {
+      if (corners[c].point == point) return map_.values(corners[c]);
+    }
+    return map_.hasPoint(point) ? map_.point(point) : std::span<const float>{};
+  }
+
+ private:
+  const VertexMap& map_;
+  std::size_t next_ = 0;
+};
 
 double distanceBetween(const std::array<double, 3>& a, const std::array<double, 3>& b) {
   return std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]);
@@ -44,13 +58,18 @@ void addBarkUv(ForegroundLayer& layer, double referenceLength) {
   std::vector<std::uint32_t> tubes;
 
   // Each ring's perimeter, from its edges.
+  CornerCursor cursor(*branch);
+  std::vector<std::span<const float>> uvs;
   for (std::uint32_t p = 0; p < polygonCount; ++p) {
     if (!isTube(layer.surfaceOf(p))) continue;
     tubes.push_back(p);
     const std::span<const std::uint32_t> points = layer.pointsOf(p);
+    uvs.clear();
+    for (const std::uint32_t point : points) uvs.push_back(cursor.at(p, point));
     for (std::size_t i = 0; i < points.size(); ++i) {
-      const std::uint32_t a = points[i], b = points[(i + 1) % points.size()];
-      const std::span<const float> ua = cornerUv(*branch, p, a), ub = cornerUv(*branch, p, b);
+      const std::size_t j = (i + 1) % points.size();
+      const std::uint32_t a = points[i], b = points[j];
+      const std::span<const float> ua = uvs[i], ub = uvs[j];
       if (ua.size() != 2 || ub.size() != 2 || ua[1] != ub[1] || std::abs(std::abs(ua[0] - ub[0]) - kQuarterTurn) > 1e-6f) {
         continue;
       }
