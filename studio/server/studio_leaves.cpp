@@ -21,6 +21,7 @@ void editStudioLeaves(StudioLeaves& leaves, const nlohmann::json& request) {
   } catch (const modeler::ModelerError& e) {
     throw StudioRequestError(400, e.what());
   }
+  ++edited.revision;
   leaves = edited;
 }
 
@@ -39,7 +40,7 @@ nlohmann::ordered_json studioLeavesState(const StudioLeaves& leaves) {
                       {"choices", choices},
                       {"value", modeler::leafFieldValue(leaves.settings, field)}});
   }
-  return {{"kind", leaves.kind}, {"kinds", kinds}, {"fields", fields}};
+  return {{"kind", leaves.kind}, {"revision", leaves.revision}, {"kinds", kinds}, {"fields", fields}};
 }
 
 }  // namespace gc::cli

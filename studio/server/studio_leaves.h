@@ -13,6 +13,7 @@ namespace gc::cli {
 struct StudioLeaves {
   std::string kind = "none";
   modeler::LeafSettings settings;
+  int revision = 0;  // one more for every change, so the page knows to show the tree again
 
   bool on() const { return kind != "none"; }
 };
@@ -23,7 +24,7 @@ struct StudioLeaves {
 // problem; a refused request changes nothing.
 void editStudioLeaves(StudioLeaves& leaves, const nlohmann::json& request);
 
-// What the page's Leaves section shows: {"kind", "kinds": ["none", ...],
+// What the page's Leaves section shows: {"kind", "revision", "kinds": ["none", ...],
 // "fields": [{"name", "description", "unit", "minimum", "maximum", "choices",
 // "value"}, ...]} in the order of the leaf fields.
 nlohmann::ordered_json studioLeavesState(const StudioLeaves& leaves);
