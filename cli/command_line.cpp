@@ -9,6 +9,7 @@
 #include "cli/batch_runner.h"
 #include "cli/grow_command.h"
 #include "cli/interrupt_handler.h"
+#include "cli/leaf_options.h"
 #include "cli/memory_limit.h"
 #include "cli/nearest_name.h"
 #include "cli/panel_command.h"
@@ -161,7 +162,8 @@ int runCommandLine(int argc, const char* const* argv, const GCModuleDescriptor* 
   bool verbose = false;
   CLI::Option* quietOption = grow->add_flag("-q,--quiet", quiet, "Tell nothing but errors");
   grow->add_flag("-v,--verbose", verbose, "Also tell each tree's points, polygons and build time")->excludes(quietOption);
-  grow->footer(std::string(kGrowExamples) + "\n" + fieldList() + "\n\n" + kExitStatuses);
+  addLeafOptions(*grow, options);
+  grow->footer(std::string(kGrowExamples) + "\n" + fieldList() + "\n\n" + leafFieldList() + "\n\n" + kExitStatuses);
 
   PanelOptions panelOptions;
   CLI::App* panel = app.add_subcommand("panel", "Show the tool's panel, after edits and button presses.");
@@ -183,6 +185,7 @@ int runCommandLine(int argc, const char* const* argv, const GCModuleDescriptor* 
   add->add_option("--set", presetOptions.sets, "FIELD=VALUE, after --params")->allow_extra_args(false);
   add->add_option("--module", presetOptions.modulePath, "Load the tool from this module file instead");
   add->add_flag("--replace", presetOptions.replace, "Replace a preset of the same name");
+  addPresetLeafOption(*add, presetOptions.leaves);
   CLI::App* list = preset->add_subcommand("list", "List the stored presets.");
   CLI::App* show = preset->add_subcommand("show", "Show a preset's values.");
   show->add_option("name", presetOptions.name, "The preset's name")->required();

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "cli/crown_contents.h"
+#include "cli/leaf_request.h"
 #include "cli/parameter_value.h"
 #include "cli/preset_command.h"
 #include "cli/take_up_module.h"
@@ -18,6 +19,7 @@
 #include "modeler/gltf_writer.h"
 #include "modeler/host.h"
 #include "modeler/layer_dump.h"
+#include "modeler/leaf_preset_file.h"
 #include "modeler/lwo2_writer.h"
 #include "modeler/modeler_error.h"
 #include "modeler/module_loader.h"
@@ -25,6 +27,8 @@
 #include "modeler/output_target.h"
 #include "modeler/subdivision.h"
 #include "modeler/tool_session.h"
+#include "modeler/tree_dressing.h"
+#include "modeler/tree_pictures.h"
 
 namespace gc::cli {
 
@@ -44,10 +48,11 @@ struct CommandError : ModelerError {
 // The panel edits of the options, and apart from them the values of record
 // fields that only a preset can carry.
 std::vector<ParameterEdit> parameterEdits(const GrowOptions& options, std::vector<RecordEdit>& recordEdits,
-                                          std::ostream* warnings) {
+                                          std::ostream* warnings, nlohmann::json& leafValues) {
   std::vector<ParameterEdit> edits;
-  if (!options.paramsFile.empty()) edits = readParameterFile(options.paramsFile, &recordEdits, warnings);
+  if (!options.paramsFile.empty()) edits = readParameterFile(options.paramsFile, &recordEdits, warnings, &leafValues);
   for (const std::string& assignment : options.sets) {
+    if (isLeafAssignment(assignment)) continue;
     const std::size_t equals = assignment.find('=');
     const ParameterField* record =
         equals == std::string::npos ? nullptr : findRecordField(std::string_view(assignment).substr(0, equals));
@@ -63,14 +68,14 @@ std::vector<ParameterEdit> parameterEdits(const GrowOptions& options, std::vecto
 
 // materialLibrary: the file name an .obj's `mtllib` names, or empty for none.
 void writeTree(OutputFormat format, modeler::OutputBuffer& out, const modeler::ForegroundLayer& layer,
-               const std::string& materialLibrary) {
+               const std::string& materialLibrary, const modeler::GlbPictures& pictures) {
   switch (format) {
     case OutputFormat::kObj:
       return modeler::writeObj(out, layer, materialLibrary);
     case OutputFormat::kLwo2:
       return modeler::writeLwo2(out, layer);
     case OutputFormat::kGlb:
-      return modeler::writeGlb(out, layer);
+      return modeler::writeGlb(out, layer, pictures);
     default:
       return modeler::writeLayerDump(out, layer);
   }
@@ -164,8 +169,34 @@ std::optional<modeler::ForegroundLayer> refinedForExport(const GrowOptions& opti
   }
 }
 
+
+// Adds the leaves to the accepted build, from the output trees the module
+// reported.
+void dressWithLeaves(modeler::Host& host, const LeafRequest& leaves, const GrowOptions& options, std::ostream& err) {
+  const std::optional<modeler::OutputTrees>& trees = host.growthReport().outputTrees();
+  if (!trees) throw CommandError(kExitBuildFailed, "--leaves: the module reported no output trees");
+  const auto start = std::chrono::steady_clock::now();
+  const modeler::TreeDressing dressing = modeler::dressTree(host.foreground(), *trees, leaves.settings);
+  const std::chrono::duration<double> time = std::chrono::steady_clock::now() - start;
+  if (options.verbosity == Verbosity::kVerbose) {
+    err << "grovecraft: " << dressing.leaves << " leaves (" << dressing.cards << " cards) in " << std::fixed
+        << std::setprecision(2) << time.count() * 1000.0 << " ms\n";
+  }
+  if (dressing.leaves == 0 && options.verbosity != Verbosity::kQuiet) {
+    err << "grovecraft: --leaves: no leaves placed (a skeleton has no tubes to carry them; check leaves.density and leaves.reach)\n";
+  }
+}
+
+// The leaf picture (the user's file, else the kind's own) and the bark.
+modeler::GlbPictures treePictures(const LeafRequest& leaves, const std::string& leafTexture) {
+  return {leafTexture.empty() ? modeler::picturePngBytes(modeler::leafPicture(leaves.settings.picture))
+                              : modeler::readPngFile(leafTexture),
+          modeler::picturePngBytes(modeler::barkPicture(), true)};
+}
+
 void writeOutputs(const GrowOptions& options, OutputFormat format, modeler::Host& host,
-                  const std::optional<modeler::Image>& thumbnail, std::ostream& err) {
+                  const std::optional<modeler::Image>& thumbnail, const modeler::GlbPictures& pictures,
+                  std::ostream& err) {
   std::optional<modeler::AtomicFile> tree;
   std::optional<modeler::AtomicFile> materials;
   std::optional<modeler::AtomicFile> paths;
@@ -190,7 +221,7 @@ void writeOutputs(const GrowOptions& options, OutputFormat format, modeler::Host
     });
     const std::filesystem::path materialLibrary = materialLibraryOf(options, format);
     try {
-      writeTree(format, out, refined ? *refined : host.foreground(), materialLibrary.filename().string());
+      writeTree(format, out, refined ? *refined : host.foreground(), materialLibrary.filename().string(), pictures);
     } catch (const modeler::FileError&) {
       throw;
     } catch (const ModelerError& e) {
@@ -242,12 +273,18 @@ int grow(const GrowOptions& options, const GCModuleDescriptor* builtIn, std::ost
   }
   std::ostream* warnings = options.warn && options.verbosity != Verbosity::kQuiet ? &err : nullptr;
   std::vector<RecordEdit> recordEdits;
-  const std::vector<ParameterEdit> edits = parameterEdits(options, recordEdits, warnings);
+  nlohmann::json leafValues = nlohmann::json::object();
+  const std::vector<ParameterEdit> edits = parameterEdits(options, recordEdits, warnings, leafValues);
   checkOutputTargets(options, format);
   if (!options.thumbnail.empty()) checkThumbnailPath(options.thumbnail);
   std::optional<modeler::PresetStore> presets;
   if (!options.preset.empty() || !options.addPreset.empty()) presets.emplace(presetsFolder(options.presetsFolder));
   if (!options.addPreset.empty()) checkNewPreset(*presets, options.addPreset, options.replacePreset);
+  const LeafRequest leaves =
+      leafRequest(options.leaves, leafValues, options.sets,
+                  options.preset.empty() ? std::nullopt : modeler::readLeafSettings(*presets, options.preset));
+  if (!options.leafTexture.empty() && !leaves.on) throw ModelerError("--leaf-texture needs --leaves KIND");
+  const modeler::GlbPictures pictures = leaves.on ? treePictures(leaves, options.leafTexture) : modeler::GlbPictures{};
   std::vector<modeler::BackgroundLayer> layers;
   for (const std::string& crown : options.crowns) {
     layers.push_back(modeler::readCrown(crown, options.maxCrownSize));
@@ -265,8 +302,9 @@ int grow(const GrowOptions& options, const GCModuleDescriptor* builtIn, std::ost
   std::ostringstream boxes;
   modeler::Host host({quiet ? &boxes : &err, &err, options.drawProgress && !quiet});
   // The grown paths report costs a good part of a build: asked for only
-  // with --paths.
-  if (options.pathsFile.empty()) host.withhold(GC_SERVICE_GROWTH_REPORT);
+  // with --paths; the output trees only for leaves.
+  if (options.pathsFile.empty() && !leaves.on) host.withhold(GC_SERVICE_GROWTH_REPORT);
+  host.growthReport().ask(!options.pathsFile.empty(), leaves.on);
   host.background() = std::move(layers);
   modeler::ToolSession session(host, module);
   if (!options.preset.empty()) applyStoredPreset(host, *presets, options.preset);
@@ -286,16 +324,19 @@ int grow(const GrowOptions& options, const GCModuleDescriptor* builtIn, std::ost
         << host.foreground().points().size() << " points, " << host.foreground().polygons().size()
         << " polygons, built in " << std::fixed << std::setprecision(2) << buildTime.count() << " s\n";
   }
+  if (leaves.on) dressWithLeaves(host, leaves, options, err);
   try {
     std::optional<modeler::Image> thumbnail;
     if (!options.thumbnail.empty()) thumbnail = captureThumbnail(host, session);
     putTreeBack(host.foreground(), frame);
-    writeOutputs(options, format, host, thumbnail, err);
+    writeOutputs(options, format, host, thumbnail, pictures, err);
     if (options.outputByDefault && !options.seed && options.verbosity != Verbosity::kQuiet) {
       err << "grovecraft: wrote " << options.output << " (no -o given)\n";
     }
     if (!options.addPreset.empty()) {
       addPresetOfBuild(host, session, *presets, options.addPreset, options.replacePreset);
+      modeler::storeLeafSettings(*presets, options.addPreset,
+                                 leaves.on ? std::optional(leaves.settings) : std::nullopt);
     }
   } catch (const CommandError&) {
     throw;

@@ -46,6 +46,8 @@ struct GrowOptions {
   UpAxis up = UpAxis::kY;           // the crowns' up axis; the tree is written with the same
   FootPlacement foot;               // where the trunk's foot stands; the tree is written back in place
   bool warn = true;                 // tell warnings (values far outside their sliders, a crown that looks turned)
+  std::string leaves;               // the leaf kind: none, broadleaf, needle, palm or round; empty for the preset's
+  std::string leafTexture;          // the user's leaf picture (.png, RGBA) instead of the built-in one; empty for none
 };
 
 // The tree file the command writes when no -o is given: the first crown's

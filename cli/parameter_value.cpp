@@ -9,6 +9,7 @@
 
 #include "cli/json_summary.h"
 #include "cli/nearest_name.h"
+#include "modeler/leaf_settings.h"
 #include "modeler/modeler_error.h"
 #include "modeler/panel_layout.h"
 #include "modeler/printable_text.h"
@@ -200,7 +201,7 @@ const ParameterField& parameterNamed(std::string_view name) {
 }
 
 std::vector<ParameterEdit> readParameterFile(const std::string& path, std::vector<RecordEdit>* recordEdits,
-                                            std::ostream* warnings) {
+                                            std::ostream* warnings, nlohmann::json* leafValues) {
   const std::string file = modeler::printableText(path);
   std::ifstream in(path, std::ios::binary);
   if (!in) throw ModelerError(file + ": cannot be opened");
@@ -232,6 +233,10 @@ std::vector<ParameterEdit> readParameterFile(const std::string& path, std::vecto
   std::vector<ParameterEdit> edits;
   for (const std::string& name : names) {
     const nlohmann::json& value = document.at(name);
+    if (leafValues && modeler::isLeafFieldName(name)) {
+      (*leafValues)[name] = value;
+      continue;
+    }
     try {
       if (const ParameterField* record = recordEdits ? findRecordField(name) : nullptr) {
         recordEdits->push_back(recordEdit(*record, value));

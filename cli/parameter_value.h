@@ -56,8 +56,10 @@ inline constexpr int kDeepestParameterNesting = 16;
 // than kDeepestParameterNesting (naming its field, before the rest is read)
 // or a bad value. Given warnings, a value without a unit far outside its
 // slider (farOutsideSlider) is told there, one "grovecraft: warning:" line.
+// Leaf fields ("leaves.*") go to leafValues as they are written when it is
+// given (they are refused otherwise).
 std::vector<ParameterEdit> readParameterFile(const std::string& path, std::vector<RecordEdit>* recordEdits = nullptr,
-                                            std::ostream* warnings = nullptr);
+                                            std::ostream* warnings = nullptr, nlohmann::json* leafValues = nullptr);
 
 // The edit of one "FIELD=VALUE" argument, warning as readParameterFile does.
 ParameterEdit parseParameterAssignment(std::string_view assignment, std::ostream* warnings = nullptr);

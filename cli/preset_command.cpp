@@ -9,6 +9,7 @@
 #include "cli/parameter_table.h"
 #include "grovecraft_version.h"
 #include "modeler/json_text.h"
+#include "modeler/leaf_preset_file.h"
 #include "modeler/modeler_error.h"
 #include "modeler/panel_layout.h"
 #include "modeler/png_writer.h"
@@ -133,6 +134,7 @@ int runAction(const PresetOptions& options, const GCModuleDescriptor* builtIn, s
     grow.presetsFolder = options.presetsFolder;
     grow.addPreset = options.name;
     grow.replacePreset = options.replace;
+    grow.leaves = options.leaves;
     return runGrow(grow, builtIn, err);
   }
   const modeler::PresetStore store(presetsFolder(options.presetsFolder));
@@ -142,6 +144,7 @@ int runAction(const PresetOptions& options, const GCModuleDescriptor* builtIn, s
     out << presetText(store.load(options.name), store);
   } else if (options.action == "remove") {
     store.remove(options.name);
+    modeler::storeLeafSettings(store, options.name, std::nullopt);
   } else {
     throw ModelerError("unknown preset action \"" + options.action + "\" (use add, list, show or remove)");
   }

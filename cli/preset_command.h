@@ -24,6 +24,7 @@ struct PresetOptions {
   std::string modulePath;           // add: a .p to load instead of the built-in module
   bool replace = false;             // add: replace a preset of the same name
   bool drawProgress = false;
+  std::string leaves;               // add: the leaf kind the preset carries beside the record; empty for none
 };
 
 // Runs a preset action. add grows the tree as `grow` does and presses

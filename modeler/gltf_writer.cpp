@@ -28,6 +28,9 @@ using Uv = std::array<float, 2>;
 using Normal = std::array<double, 3>;
 
 constexpr const char* kBranchMap = "GC_branch";
+constexpr const char* kLeafSurfaceName = "GC_leaf";
+constexpr const char* kLeafMap = "GC_leaf_uv";
+constexpr const char* kBarkMap = "GC_bark_uv";
 
 enum class Kind { kPoints, kLines, kTriangles };
 
@@ -42,12 +45,14 @@ struct Primitive {
   Kind kind = Kind::kTriangles;
   std::vector<int> vertexPoints;
   std::vector<Uv> vertexUvs;
+  std::vector<Uv> vertexBarkUvs;  // by vertex, when the primitive has bark
+  bool leaves = false;            // on "GC_leaf": its texture values come from "GC_leaf_uv"
   std::vector<std::uint32_t> indices;
   std::vector<std::uint32_t> firstVertex;  // by layer point
   std::vector<std::uint32_t> nextVertex;   // by vertex: the point's next
   std::vector<Normal> normals;             // by vertex, at each point's first
 
-  std::uint32_t vertex(int point, const Uv& uv) {
+  std::uint32_t vertex(int point, const Uv& uv, const Uv* barkUv = nullptr) {
     const auto at = static_cast<std::size_t>(point);
     if (at >= firstVertex.size()) firstVertex.resize(at + 1, kNoVertex);
     std::uint32_t* link = &firstVertex[at];
@@ -63,6 +68,7 @@ struct Primitive {
     *link = v;
     vertexPoints.push_back(point);
     vertexUvs.push_back(uv);
+    if (barkUv) vertexBarkUvs.push_back(*barkUv);
     nextVertex.push_back(kNoVertex);
     normals.push_back({0.0, 0.0, 0.0});
     return v;
@@ -85,7 +91,11 @@ const VertexMap* findMap(const ForegroundLayer& layer, GCTypeCode type, std::str
   return nullptr;
 }
 
-const VertexMap* branchMap(const ForegroundLayer& layer) { return findMap(layer, GC_VMAP_TXUV, kBranchMap); }
+const VertexMap* textureMap(const ForegroundLayer& layer, std::string_view name) {
+  return findMap(layer, GC_VMAP_TXUV, name);
+}
+
+const VertexMap* branchMap(const ForegroundLayer& layer) { return textureMap(layer, kBranchMap); }
 
 // The tree's point maps carried as application-specific vertex attributes
 // (glTF names them with a leading underscore), in this order.
@@ -184,6 +194,9 @@ void checkPoints(const ForegroundLayer& layer, std::size_t polygon) {
 // The layer's polygons as primitives, in the order their groups first appear.
 std::vector<Primitive> primitives(const ForegroundLayer& layer) {
   CornerCursor uvs(branchMap(layer));
+  CornerCursor leafUvs(textureMap(layer, kLeafMap));
+  const VertexMap* barkMap = textureMap(layer, kBarkMap);
+  CornerCursor barkUvs(barkMap);
   std::vector<Primitive> list;
   std::vector<std::uint32_t> corners;
   for (std::size_t p = 0; p < layer.polygons().size(); ++p) {
@@ -200,13 +213,18 @@ std::vector<Primitive> primitives(const ForegroundLayer& layer) {
       primitive = &list.emplace_back();
       primitive->surface = polygon.surface;
       primitive->kind = kind;
+      primitive->leaves = polygon.surface != kNoName && layer.name(polygon.surface) == kLeafSurfaceName;
     }
 
     const auto polygonIndex = static_cast<std::uint32_t>(p);
+    const bool bark = barkMap != nullptr && kind == Kind::kTriangles && !primitive->leaves;
     corners.clear();
     for (std::uint32_t point : points) {
-      const Uv uv = kind == Kind::kTriangles ? uvs.uvOf(polygonIndex, point) : Uv{0.0f, 0.0f};
-      corners.push_back(primitive->vertex(static_cast<int>(point), uv));
+      const Uv uv = kind != Kind::kTriangles ? Uv{0.0f, 0.0f}
+                    : primitive->leaves      ? leafUvs.uvOf(polygonIndex, point)
+                                             : uvs.uvOf(polygonIndex, point);
+      const Uv barkUv = bark ? barkUvs.uvOf(polygonIndex, point) : Uv{0.0f, 0.0f};
+      corners.push_back(primitive->vertex(static_cast<int>(point), uv, bark ? &barkUv : nullptr));
     }
     if (kind != Kind::kTriangles) {
       primitive->indices.insert(primitive->indices.end(), corners.begin(), corners.end());
@@ -235,12 +253,15 @@ std::vector<double> baseColour(const std::optional<std::string>& surface) {
 // straight to the file afterwards, in the same order (writePrimitiveData).
 class ModelBuilder {
  public:
-  explicit ModelBuilder(tinygltf::Model& model) : model_(model) { model_.buffers.emplace_back(); }
+  ModelBuilder(tinygltf::Model& model, const GlbPictures& pictures) : model_(model), pictures_(pictures) {
+    model_.buffers.emplace_back();
+  }
 
   void add(const ForegroundLayer& layer, const Primitive& source, bool withUvs, const std::vector<CarriedMap>& maps) {
     tinygltf::Primitive primitive;
     primitive.material = material(source.surface == kNoName ? std::nullopt
-                                                            : std::optional<std::string>(layer.name(source.surface)));
+                                                            : std::optional<std::string>(layer.name(source.surface)),
+                                  source);
     primitive.mode = source.kind == Kind::kPoints  ? TINYGLTF_MODE_POINTS
                      : source.kind == Kind::kLines ? TINYGLTF_MODE_LINE
                                                    : TINYGLTF_MODE_TRIANGLES;
@@ -260,8 +281,12 @@ class ModelBuilder {
     if (source.kind == Kind::kTriangles) {
       primitive.attributes["NORMAL"] =
           accessor(vertices, TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC3, TINYGLTF_TARGET_ARRAY_BUFFER);
-      if (withUvs) {
+      if (withUvs || source.leaves) {
         primitive.attributes["TEXCOORD_0"] =
+            accessor(vertices, TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC2, TINYGLTF_TARGET_ARRAY_BUFFER);
+      }
+      if (!source.vertexBarkUvs.empty()) {
+        primitive.attributes["TEXCOORD_1"] =
             accessor(vertices, TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC2, TINYGLTF_TARGET_ARRAY_BUFFER);
       }
     }
@@ -278,7 +303,21 @@ class ModelBuilder {
   // The bytes the views lay out.
   std::size_t bufferLength() const { return bufferLength_; }
 
+  // The pictures the materials use, in the order their views follow the
+  // primitives' in the buffer.
+  const std::vector<const std::string*>& pictures() const { return pictureBytes_; }
+
   void finish() {
+    // The pictures' views come after every primitive's, each padded to 4 bytes.
+    for (std::size_t i = 0; i < pictureBytes_.size(); ++i) {
+      tinygltf::BufferView view;
+      view.buffer = 0;
+      view.byteOffset = bufferLength_;
+      view.byteLength = pictureBytes_[i]->size();
+      bufferLength_ += (view.byteLength + 3) / 4 * 4;
+      model_.bufferViews.push_back(view);
+      model_.images[i].bufferView = static_cast<int>(model_.bufferViews.size() - 1);
+    }
     tinygltf::Node node;
     node.name = "Grovecraft tree";
     if (!mesh_.primitives.empty()) {
@@ -318,7 +357,7 @@ class ModelBuilder {
     return static_cast<int>(model_.accessors.size() - 1);
   }
 
-  int material(const std::optional<std::string>& surface) {
+  int material(const std::optional<std::string>& surface, const Primitive& source) {
     const std::string name = surface.value_or("Default");
     if (const auto known = materials_.find(name); known != materials_.end()) return known->second;
     tinygltf::Material material;
@@ -326,15 +365,56 @@ class ModelBuilder {
     material.pbrMetallicRoughness.baseColorFactor = baseColour(surface);
     material.pbrMetallicRoughness.metallicFactor = 0.0;
     material.pbrMetallicRoughness.roughnessFactor = 0.9;
+    if (source.leaves && !pictures_.leafPng.empty()) {
+      // Cut out by the picture's alpha, seen from both sides.
+      material.pbrMetallicRoughness.baseColorFactor = {1.0, 1.0, 1.0, 1.0};
+      material.pbrMetallicRoughness.baseColorTexture.index = texture(pictures_.leafPng, "leaf", false);
+      material.alphaMode = "MASK";
+      material.alphaCutoff = 0.5;
+      material.doubleSided = true;
+    } else if (!source.vertexBarkUvs.empty() && !pictures_.barkPng.empty()) {
+      // Bark tiles in metres, on the second texture coordinate.
+      material.pbrMetallicRoughness.baseColorFactor =
+          surface == "GC_twig" ? std::vector<double>{0.75, 0.8, 0.6, 1.0} : std::vector<double>{1.0, 1.0, 1.0, 1.0};
+      material.pbrMetallicRoughness.baseColorTexture.index = texture(pictures_.barkPng, "bark", true);
+      material.pbrMetallicRoughness.baseColorTexture.texCoord = 1;
+    }
     model_.materials.push_back(std::move(material));
     const int index = static_cast<int>(model_.materials.size() - 1);
     materials_.emplace(name, index);
     return index;
   }
 
+  // The texture of a picture, made with its image and sampler the first
+  // time: repeating for a tiling picture, clamped at the edge otherwise.
+  int texture(const std::string& png, const std::string& name, bool tiling) {
+    if (const auto known = textures_.find(name); known != textures_.end()) return known->second;
+    tinygltf::Image image;
+    image.name = name;
+    image.mimeType = "image/png";
+    model_.images.push_back(std::move(image));
+    pictureBytes_.push_back(&png);
+    tinygltf::Sampler sampler;
+    sampler.magFilter = TINYGLTF_TEXTURE_FILTER_LINEAR;
+    sampler.minFilter = TINYGLTF_TEXTURE_FILTER_LINEAR_MIPMAP_LINEAR;
+    sampler.wrapS = sampler.wrapT = tiling ? TINYGLTF_TEXTURE_WRAP_REPEAT : TINYGLTF_TEXTURE_WRAP_CLAMP_TO_EDGE;
+    model_.samplers.push_back(sampler);
+    tinygltf::Texture texture;
+    texture.name = name;
+    texture.source = static_cast<int>(model_.images.size() - 1);
+    texture.sampler = static_cast<int>(model_.samplers.size() - 1);
+    model_.textures.push_back(std::move(texture));
+    const int index = static_cast<int>(model_.textures.size() - 1);
+    textures_.emplace(name, index);
+    return index;
+  }
+
   tinygltf::Model& model_;
+  const GlbPictures& pictures_;
   tinygltf::Mesh mesh_;
   std::unordered_map<std::string, int> materials_;
+  std::unordered_map<std::string, int> textures_;
+  std::vector<const std::string*> pictureBytes_;
   std::size_t bufferLength_ = 0;
 };
 
@@ -363,9 +443,10 @@ void writePrimitiveData(OutputBuffer& out, const ForegroundLayer& layer, const P
     for (int point : source.vertexPoints) {
       putValues<float>(out, unitNormal(source.normalOf(static_cast<std::uint32_t>(point))));
     }
-    if (withUvs) {
+    if (withUvs || source.leaves) {
       for (const Uv& uv : source.vertexUvs) putValues<float>(out, std::array{uv[0], 1.0f - uv[1]});
     }
+    for (const Uv& uv : source.vertexBarkUvs) putValues<float>(out, std::array{uv[0], 1.0f - uv[1]});
   }
   // The point's values, extra ones dropped and missing ones 0; a point
   // without a value is all 0.
@@ -406,11 +487,11 @@ std::string modelJson(const tinygltf::Model& model, std::size_t bufferLength) {
 
 }  // namespace
 
-void writeGlb(OutputBuffer& out, const ForegroundLayer& layer) {
+void writeGlb(OutputBuffer& out, const ForegroundLayer& layer, const GlbPictures& pictures) {
   tinygltf::Model model;
   model.asset.version = "2.0";
   model.asset.generator = "Grovecraft " GROVECRAFT_VERSION;
-  ModelBuilder builder(model);
+  ModelBuilder builder(model, pictures);
   const bool withUvs = branchMap(layer) != nullptr;
   const std::vector<CarriedMap> maps = carriedMaps(layer);
   const std::vector<Primitive> list = primitives(layer);
@@ -437,6 +518,10 @@ void writeGlb(OutputBuffer& out, const ForegroundLayer& layer) {
   putWord(out, static_cast<std::uint32_t>(bufferLength));
   putWord(out, 0x004E4942u);  // BIN
   for (const Primitive& primitive : list) writePrimitiveData(out, layer, primitive, withUvs, maps);
+  for (const std::string* png : builder.pictures()) {
+    out.put(*png);
+    out.put(std::string_view("\0\0\0", (4 - png->size() % 4) % 4));
+  }
 }
 
 std::string glbBytes(const ForegroundLayer& layer) {

@@ -8,6 +8,12 @@
 
 namespace gc::modeler {
 
+// The PNG files of the leaf and bark materials; empty for none.
+struct GlbPictures {
+  std::string leafPng;
+  std::string barkPng;
+};
+
 // The foreground layer as binary glTF 2.0 (.glb): one scene, one node, one
 // mesh, in the layer's own frame (y up).
 //
@@ -36,10 +42,17 @@ namespace gc::modeler {
 // "GC_twig", grey for any other surface and for polygons without one,
 // material "Default").
 //
+// Leaves and bark: polygons on "GC_leaf" take TEXCOORD_0 from "GC_leaf_uv";
+// every other triangle takes TEXCOORD_1 from "GC_bark_uv" when the layer has
+// that map. With pictures, "GC_leaf" gets a material of the leaf picture
+// (alpha mode MASK, cut-off 0.5, double-sided) and the tubes with bark one
+// of the bark picture on TEXCOORD_1 (repeating); the pictures are embedded in
+// the binary chunk after the geometry, each padded to 4 bytes.
+//
 // Throws ModelerError when a polygon names a point the layer lacks or the
 // file would exceed the format's 4 GiB.
 std::string glbBytes(const ForegroundLayer& layer);
-void writeGlb(OutputBuffer& out, const ForegroundLayer& layer);
+void writeGlb(OutputBuffer& out, const ForegroundLayer& layer, const GlbPictures& pictures = {});
 
 // Writes glbBytes(layer) to path atomically; errors name the path.
 void writeGlb(const std::filesystem::path& path, const ForegroundLayer& layer);

@@ -1,5 +1,6 @@
 // Grovecraft Studio: drives the tool through the server, one request at a
 // time, and shows each new tree as soon as it is built.
+import { LeavesSection } from './leaves.js';
 import { Panel } from './panel.js';
 import { TreeView, treeFromBytes } from './view.js';
 
@@ -129,6 +130,7 @@ function watchProgress() {
 
 let panel;
 let view;
+let leaves;
 
 function nextFrame() {
   return new Promise((resolve) => requestAnimationFrame(() => resolve()));
@@ -138,9 +140,12 @@ async function applyState(state, editStart) {
   panel.apply(state.panel, root);
   for (const message of state.messages) showMessage(message.lines, message.kind);
   showShelf(state);
+  leaves.show(state.leaves);
   const build = state.build;
-  if (build.count !== studio.buildCount) {
+  // A leaf change dresses the same tree again: it is shown anew too.
+  if (build.count !== studio.buildCount || state.leaves.revision !== studio.leavesRevision) {
     studio.buildCount = build.count;
+    studio.leavesRevision = state.leaves.revision;
     if (build.accepted) {
       const fetchStart = performance.now();
       const tree = treeFromBytes(await download('/api/tree'));
@@ -208,6 +213,7 @@ async function start() {
     onPress: (id) => change('/api/press', { id }),
   });
   panel.build(root);
+  leaves = new LeavesSection(root.querySelector('#leaves'), (body) => change('/api/leaves', body));
   view = new TreeView(root.querySelector('#view'));
   view.setCrown(crown);
   root.querySelector('#rebuild').addEventListener('click', () => change('/api/rebuild'));

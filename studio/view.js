@@ -28,7 +28,7 @@ export function treeFromBytes(buffer) {
     offset += count * 4;
     return array;
   };
-  return {
+  const tree = {
     pointCount: header.pointCount,
     polygonCount: header.polygonCount,
     points: take(Float32Array, header.pointCount * 3),
@@ -38,6 +38,28 @@ export function treeFromBytes(buffer) {
       triangles: take(Uint32Array, surface.triangleIndices),
     })),
   };
+  // A dressed tree: each point's leaf or bark picture coordinates.
+  if (header.uvs) tree.uvs = take(Float32Array, header.pointCount * 2);
+  return tree;
+}
+
+// The pictures of a dressed tree, fetched again for every tree shown (the
+// leaf kind may have changed): the leaf cut out by its alpha, the bark
+// repeating along and around the tubes in metres.
+const textureLoader = new THREE.TextureLoader();
+function pictureOf(surfaceName, loaded) {
+  if (surfaceName === 'GC_leaf') {
+    const map = textureLoader.load(`/api/leaves/leaf.png?t=${Date.now()}`, loaded);
+    map.colorSpace = THREE.SRGBColorSpace;
+    return { map, color: 0xffffff, alphaTest: 0.5 };
+  }
+  if (surfaceName in surfaceColours) {
+    const map = textureLoader.load(`/api/leaves/bark.png?t=${Date.now()}`, loaded);
+    map.colorSpace = THREE.SRGBColorSpace;
+    map.wrapS = map.wrapT = THREE.RepeatWrapping;
+    return { map, color: surfaceName === 'GC_twig' ? 0xc0c89a : 0xffffff };
+  }
+  return {};
 }
 
 export class TreeView {
@@ -109,6 +131,7 @@ export class TreeView {
   setTree(tree) {
     for (const child of this.tree.children) {
       child.geometry.dispose();
+      child.material.map?.dispose();
       child.material.dispose();
     }
     this.tree.clear();
@@ -116,9 +139,11 @@ export class TreeView {
     this.polygonCount = tree.polygonCount;
     // One position attribute for the lines and every surface.
     const positions = new THREE.BufferAttribute(tree.points, 3);
+    const uvs = tree.uvs ? new THREE.BufferAttribute(tree.uvs, 2) : null;
     const geometryOf = (indices) => {
       const geometry = new THREE.BufferGeometry();
       geometry.setAttribute('position', positions);
+      if (uvs) geometry.setAttribute('uv', uvs);
       geometry.setIndex(new THREE.BufferAttribute(indices, 1));
       return geometry;
     };
@@ -132,6 +157,7 @@ export class TreeView {
         color: surfaceColours[surface.name] ?? otherSurfaceColour,
         roughness: 0.85,
         side: THREE.DoubleSide,
+        ...(uvs ? pictureOf(surface.name, () => this.render()) : {}),
       });
       const mesh = new THREE.Mesh(geometry, material);
       mesh.name = surface.name;

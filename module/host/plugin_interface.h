@@ -316,11 +316,43 @@ typedef struct GCFileIOFuncs {
 /* ---- The module's own optional inspection service ---------------------- */
 
 /* A host may offer this to receive, after each build, the grown paths as a
- * JSON document (the command's --paths dump). Not required. */
+ * JSON document (the command's --paths dump) and the output trees as the
+ * tubes were written (what leaves and bark are placed from). Not required;
+ * the module computes only what the host's table asks for (a null member
+ * asks for nothing). */
 #define GC_SERVICE_GROWTH_REPORT "Grovecraft Growth Report"
 
+/* One node of an output tree as the tube writer wrote it. The nodes of one
+ * chain (a tree's main chain, a side branch or a twig) are contiguous, base
+ * first; a side chain comes after the chain it leaves. */
+typedef struct GCOutputNode {
+  double position[3];  /* the centre of its ring: a side chain's first node lies on its host's axis */
+  double direction[3]; /* unit, toward the next node of the chain (the last node: from the one before) */
+  double radius;       /* the tube radius written there */
+  double along;        /* metres along the tree's nodes from its root, as "GC_branch" counts them */
+  int32_t tree;        /* the tree, by list order */
+  int32_t chain;       /* the chain, counted over the whole build in writing order */
+  int32_t parent;      /* the node before it in its chain; a chain's first node: the node it leaves from, -1 at a tree's root */
+  int32_t depth;       /* 0 on a tree's main chain, one more for each side branch or twig */
+  int32_t stepIndex;
+  uint8_t isTwig;      /* made by twig generation */
+  uint8_t isTrunk;     /* on the main chain of a trunk */
+  uint8_t reserved[2];
+} GCOutputNode;
+
+/* The output trees of one build. A "GC_branch" v of a tube point is
+ * vBase + along / referenceLength (0 when referenceLength is 0). */
+typedef struct GCOutputTrees {
+  const GCOutputNode *nodes;
+  size_t nodeCount;
+  double referenceLength;
+  double vBase;
+  int32_t randomSeed;  /* the record's "Random seed" */
+} GCOutputTrees;
+
 typedef struct GCGrowthReportFuncs {
-  void (*grown)(const char *json, size_t length);
+  void (*grown)(const char *json, size_t length);  /* the grown paths; null for none */
+  void (*written)(const GCOutputTrees *trees);     /* the output trees, valid during the call; null for none */
 } GCGrowthReportFuncs;
 
 /* The descriptor the module exports. */

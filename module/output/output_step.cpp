@@ -5,11 +5,12 @@
 #include "output/skeleton_writer.h"
 #include "output/tree_build.h"
 #include "output/tube_output.h"
+#include "output/tube_settings.h"
 
 namespace gc {
 
 int runOutputStep(host::MeshEdit& mesh, const GrownBranches& branches, const OutputSettings& settings,
-                  RandomSource& generator) {
+                  RandomSource& generator, OutputTreeReport* report) {
   // Reseeding here makes twigs repeat whether or not growth ran this build.
   if (settings.randomSeed != 0) generator.reseed(settings.randomSeed);
 
@@ -22,15 +23,20 @@ int runOutputStep(host::MeshEdit& mesh, const GrownBranches& branches, const Out
       writeSkeleton(context, mesh);
       break;
     case kRenderPolygonal:
-      writeTubeOutput(context, mesh, false);
+      writeTubeOutput(context, mesh, false, report);
       break;
     case kRenderSubD:
-      writeTubeOutput(context, mesh, true);
+      writeTubeOutput(context, mesh, true, report);
       break;
     default:
       // A render type no writer knows (only a damaged preset can bring one)
       // writes nothing.
       break;
+  }
+  // After the writers: the root builder sets the trunk base factor vBase needs.
+  if (report) {
+    report->referenceLength = context.referenceLength;
+    report->vBase = tubeSettings(context).vBase;
   }
   return 0;
 }

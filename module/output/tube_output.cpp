@@ -28,7 +28,7 @@ double rootSystemTurn(const SegmentFrame& trunkBaseFrame) {
   return std::atan2(-trunkBaseFrame.axisY.z, -trunkBaseFrame.axisY.x);
 }
 
-void writeTubeOutput(OutputContext& context, host::MeshEdit& mesh, bool subdivide) {
+void writeTubeOutput(OutputContext& context, host::MeshEdit& mesh, bool subdivide, OutputTreeReport* report) {
   // The roots draw their numbers right after the trees and before any tube,
   // always at the same point of a build's random sequence.
   const SkeletonNode* trunk = rootCarryingTrunk(context);
@@ -39,10 +39,12 @@ void writeTubeOutput(OutputContext& context, host::MeshEdit& mesh, bool subdivid
 
   const TubeSettings settings = tubeSettings(context);
   std::optional<TubeBase> trunkBase;
-  for (const TreeEntry* entry = context.trees.get(); entry != nullptr; entry = entry->next.get()) {
+  std::int32_t treeIndex = 0;
+  for (const TreeEntry* entry = context.trees.get(); entry != nullptr; entry = entry->next.get(), ++treeIndex) {
     if (!entry->root) continue;
+    if (report) report->tree = treeIndex;
     const TreeFoot foot = entry->root.get() == trunk ? TreeFoot::Open : TreeFoot::Closed;
-    std::optional<TubeBase> base = writeTreeTubes(context, settings, mesh, *entry->root, subdivide, foot);
+    std::optional<TubeBase> base = writeTreeTubes(context, settings, mesh, *entry->root, subdivide, foot, report);
     if (entry->root.get() == trunk) trunkBase = base;
   }
 

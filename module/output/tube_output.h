@@ -3,6 +3,7 @@
 #include "geometry/segment_frame.h"
 #include "host/mesh_edit.h"
 #include "output/output_context.h"
+#include "output/output_tree_report.h"
 
 namespace gc {
 
@@ -15,8 +16,10 @@ namespace gc {
 // root's thickness), then every tree's tubes in list order, then the root
 // system under the carrying trunk's lowest ring, which stays open for the
 // junction; every other tree's foot is closed. The context's referenceLength
-// must be set before the call.
-void writeTubeOutput(OutputContext& context, host::MeshEdit& mesh, bool subdivide);
+// must be set before the call. With a report, the trees' nodes are collected
+// into it as writeTreeTubes writes them.
+void writeTubeOutput(OutputContext& context, host::MeshEdit& mesh, bool subdivide,
+                     OutputTreeReport* report = nullptr);
 
 // The turn of the root system about the vertical axis that brings its −x
 // axis onto the horizontal part of axisY of the trunk's lowest ring frame,

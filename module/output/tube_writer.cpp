@@ -29,6 +29,7 @@ struct PendingChain {
   double hostLength = 0.0;
   double radiusCap = std::numeric_limits<double>::infinity();
   int depth = 0;
+  std::int32_t hostNode = -1;  // the host node's index in the report, when one is kept
 };
 
 // The frame of a tree's lowest ring. The axes are kept unit length; a zero
@@ -51,9 +52,9 @@ double ratio(double a, double b) { return b != 0.0 ? a / b : 0.0; }
 class TreeTubeWriter {
  public:
   TreeTubeWriter(const OutputContext& context, const TubeSettings& settings, host::MeshEdit& mesh, bool subdivide,
-                 const SkeletonNode& root)
+                 const SkeletonNode& root, OutputTreeReport* report)
       : context_(context), settings_(settings), mesh_(mesh), subdivide_(subdivide), root_(root),
-        radii_(pipeRadii(settings, root)) {}
+        radii_(pipeRadii(settings, root)), report_(report) {}
 
   std::optional<TubeBase> write(TreeFoot foot) {
     const SegmentFrame base = ringFrame(treeBaseFrame(), root_.segment);
@@ -96,12 +97,16 @@ class TreeTubeWriter {
       centres.push_back(nodes.size() == 1 ? chain.hostCentre : node->position);
       radii.push_back(radius);
     }
+    const std::int32_t firstReported = reportChain(chain, nodes, centres, radii, along);
+    const auto reportedNode = [firstReported](std::size_t i) {
+      return firstReported < 0 ? -1 : firstReported + static_cast<std::int32_t>(i);
+    };
     if (nodes.size() < 2) {
       // No tube: side chains leave from the node itself.
       for (const SkeletonNode* node : nodes) {
         if (node->right) {
           pending.push_back({node->right.get(), chain.hostFrame, node->position, chain.hostCentre, along[0],
-                             radius / kSqrt2, chain.depth + 1});
+                             radius / kSqrt2, chain.depth + 1, reportedNode(0)});
         }
       }
       return std::nullopt;
@@ -146,10 +151,43 @@ class TreeTubeWriter {
         hostRadius = std::min(radii[a], radii[b]);
       }
       sides.push_back({nodes[i]->right.get(), frames[k], nodes[i]->position, centre, along[i], hostRadius / kSqrt2,
-                       chain.depth + 1});
+                       chain.depth + 1, reportedNode(i)});
     }
     pending.insert(pending.end(), sides.rbegin(), sides.rend());
     return TubeBase{written.front(), frames.front()};
+  }
+
+  // Adds the chain's nodes to the report, when one is kept. Returns the index
+  // of its first node there, or -1.
+  std::int32_t reportChain(const PendingChain& chain, const std::vector<const SkeletonNode*>& nodes,
+                           const std::vector<Vec3>& centres, const std::vector<double>& radii,
+                           const std::vector<double>& along) {
+    if (report_ == nullptr) return -1;
+    const auto first = static_cast<std::int32_t>(report_->nodes.size());
+    const std::int32_t chainIndex = report_->chainCount++;
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+      Vec3 direction = nodes.size() < 2          ? normalized(nodes[i]->segment)
+                       : i + 1 < nodes.size()    ? normalized(centres[i + 1] - centres[i])
+                                                 : normalized(centres[i] - centres[i - 1]);
+      GCOutputNode out{};
+      out.position[0] = centres[i].x;
+      out.position[1] = centres[i].y;
+      out.position[2] = centres[i].z;
+      out.direction[0] = direction.x;
+      out.direction[1] = direction.y;
+      out.direction[2] = direction.z;
+      out.radius = radii[i];
+      out.along = along[i];
+      out.tree = report_->tree;
+      out.chain = chainIndex;
+      out.parent = i == 0 ? chain.hostNode : first + static_cast<std::int32_t>(i) - 1;
+      out.depth = chain.depth;
+      out.stepIndex = nodes[i]->stepIndex;
+      out.isTwig = nodes[i]->isTwig;
+      out.isTrunk = nodes[i]->isTrunk;
+      report_->nodes.push_back(out);
+    }
+    return first;
   }
 
   double vAt(double along) const { return settings_.vBase + ratio(along, settings_.referenceLength); }
@@ -190,6 +228,7 @@ class TreeTubeWriter {
   bool subdivide_;
   const SkeletonNode& root_;
   TubeRadii radii_;
+  OutputTreeReport* report_;
 };
 
 }  // namespace
@@ -204,8 +243,9 @@ SegmentFrame treeBaseFrame() {
 }
 
 std::optional<TubeBase> writeTreeTubes(const OutputContext& context, const TubeSettings& settings,
-                                       host::MeshEdit& mesh, const SkeletonNode& root, bool subdivide, TreeFoot foot) {
-  return TreeTubeWriter(context, settings, mesh, subdivide, root).write(foot);
+                                       host::MeshEdit& mesh, const SkeletonNode& root, bool subdivide, TreeFoot foot,
+                                       OutputTreeReport* report) {
+  return TreeTubeWriter(context, settings, mesh, subdivide, root, report).write(foot);
 }
 
 }  // namespace gc

@@ -5,6 +5,7 @@
 #include "geometry/segment_frame.h"
 #include "host/mesh_edit.h"
 #include "output/output_context.h"
+#include "output/output_tree_report.h"
 #include "output/skeleton_node.h"
 #include "output/tube_ring.h"
 #include "output/tube_settings.h"
@@ -53,8 +54,12 @@ SegmentFrame treeBaseFrame();
 // "GC_density" = (the chain's depth: 0 for a tree's main chain, one more for
 // each side branch or twig, stepIndex).
 //
+// With a report, every chain's nodes are added to it as they are written
+// (ring centres, written radii, lengths along the tree), under report->tree.
+//
 // Returns the root's ring and frame, or nothing when the root has no ring.
 std::optional<TubeBase> writeTreeTubes(const OutputContext& context, const TubeSettings& settings,
-                                       host::MeshEdit& mesh, const SkeletonNode& root, bool subdivide, TreeFoot foot);
+                                       host::MeshEdit& mesh, const SkeletonNode& root, bool subdivide, TreeFoot foot,
+                                       OutputTreeReport* report = nullptr);
 
 }  // namespace gc

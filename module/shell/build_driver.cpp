@@ -63,6 +63,12 @@ void reportGrowth(const ToolState& state, double backgroundTop) {
   report->grown(json.c_str(), json.size());
 }
 
+// Hands the output trees to a host that asked for them.
+void reportOutputTrees(const GCGrowthReportFuncs& report, const OutputTreeReport& trees, std::int32_t randomSeed) {
+  const GCOutputTrees out{trees.nodes.data(), trees.nodes.size(), trees.referenceLength, trees.vBase, randomSeed};
+  report.written(&out);
+}
+
 const char* failBuild(ToolInstance& instance, host::ProgressMonitor& monitor, const char* error) {
   instance.testState = GC_TEST_REJECT;
   monitor.finish();
@@ -93,7 +99,14 @@ const char* runBuild(ToolInstance& instance, ToolState& state, GCMeshEditOp* op,
   }
   reportGrowth(state, instance.backgroundTop);
 
-  runOutputStep(mesh, state.lastGrowth.branches, outputSettings(instance), state.generator);
+  const GCGrowthReportFuncs* report = host::hostServices().growthReport;
+  if (report && report->written) {
+    OutputTreeReport trees;
+    runOutputStep(mesh, state.lastGrowth.branches, outputSettings(instance), state.generator, &trees);
+    reportOutputTrees(*report, trees, instance.randomSeed);
+  } else {
+    runOutputStep(mesh, state.lastGrowth.branches, outputSettings(instance), state.generator);
+  }
 
   monitor.step(1);
   instance.testState = GC_TEST_NOTHING;

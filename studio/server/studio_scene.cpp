@@ -46,6 +46,31 @@ void appendIndices(std::string& out, const std::vector<std::size_t>& indices) {
   out += ']';
 }
 
+// The map of that name with two values a point, or null.
+const modeler::VertexMap* pointUvMap(const modeler::ForegroundLayer& layer, std::string_view name) {
+  for (const modeler::VertexMap& map : layer.maps()) {
+    if (map.type == GC_VMAP_TXUV && map.name == name && map.dimension == 2) return &map;
+  }
+  return nullptr;
+}
+
+// Each point's picture coordinates for the view: the leaf's, else the bark's
+// (its point value: the view has no seams), else (0, 0).
+std::vector<float> pointUvs(const modeler::ForegroundLayer& layer, const modeler::VertexMap* leaf,
+                            const modeler::VertexMap* bark) {
+  std::vector<float> uvs(layer.points().size() * 2, 0.0f);
+  for (const modeler::VertexMap* map : {bark, leaf}) {
+    if (!map) continue;
+    map->forEachPoint([&](std::size_t point, std::span<const float> values) {
+      if (point < layer.points().size() && values.size() == 2) {
+        uvs[2 * point] = values[0];
+        uvs[2 * point + 1] = values[1];
+      }
+    });
+  }
+  return uvs;
+}
+
 }  // namespace
 
 std::string treeSceneBytes(const modeler::ForegroundLayer& layer) {
@@ -76,6 +101,9 @@ std::string treeSceneBytes(const modeler::ForegroundLayer& layer) {
   for (const auto& [name, triangles] : surfaces) {
     header["surfaces"].push_back({{"name", name}, {"triangleIndices", triangles.size()}});
   }
+  const modeler::VertexMap* leafUv = pointUvMap(layer, "GC_leaf_uv");
+  const modeler::VertexMap* barkUv = pointUvMap(layer, "GC_bark_uv");
+  if (leafUv || barkUv) header["uvs"] = true;
   std::string headerText = header.dump();
   // The arrays after the header start on a multiple of 4 bytes, where the
   // page can view them in place.
@@ -91,6 +119,9 @@ std::string treeSceneBytes(const modeler::ForegroundLayer& layer) {
   for (const std::uint32_t index : lines) appendWord(out, index);
   for (const auto& surface : surfaces) {
     for (const std::uint32_t index : surface.second) appendWord(out, index);
+  }
+  if (leafUv || barkUv) {
+    for (const float value : pointUvs(layer, leafUv, barkUv)) appendWord(out, std::bit_cast<std::uint32_t>(value));
   }
   return out;
 }

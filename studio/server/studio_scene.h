@@ -16,7 +16,9 @@ namespace gc::cli {
 //      "surfaces": [{"name": "GC_trunk", "triangleIndices": T}, ...]};
 //   the points, 3n float32 (x, y, z each);
 //   the lines, L uint32 point indices (a, b, ...);
-//   each surface's triangles in turn, T uint32 point indices (a, b, c, ...).
+//   each surface's triangles in turn, T uint32 point indices (a, b, c, ...);
+//   with "uvs": true in the header (a dressed tree), each point's picture
+//   coordinates, 2n float32: "GC_leaf_uv" on leaves, else "GC_bark_uv".
 // Coordinates in single precision (the view needs no more); two-point
 // polygons are the skeleton's lines; faces and patches of three or more
 // points are split into triangle fans and grouped by surface, in the order

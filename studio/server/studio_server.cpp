@@ -234,6 +234,15 @@ struct StudioServer::State {
     http.Post("/api/presets/load", [this](const httplib::Request& request, httplib::Response& response) {
       change(request, response, [this](const nlohmann::json& body) { session->loadPreset(body); });
     });
+    http.Post("/api/leaves", [this](const httplib::Request& request, httplib::Response& response) {
+      change(request, response, [this](const nlohmann::json& body) { session->editLeaves(body); });
+    });
+    http.Get("/api/leaves/leaf.png", [this](const httplib::Request&, httplib::Response& response) {
+      answer(response, [this] { return session->leafPicture(); }, "image/png");
+    });
+    http.Get("/api/leaves/bark.png", [this](const httplib::Request&, httplib::Response& response) {
+      answer(response, [this] { return session->barkPicture(); }, "image/png");
+    });
 
     // Everything else is one of the page's files or nothing.
     http.Get(".*", [this](const httplib::Request& request, httplib::Response& response) {

@@ -15,6 +15,9 @@
 #include "modeler/modeler_error.h"
 #include "modeler/obj_writer.h"
 #include "modeler/subdivision.h"
+#include "modeler/output_buffer.h"
+#include "modeler/tree_dressing.h"
+#include "modeler/tree_pictures.h"
 #include "studio/server/studio_panel.h"
 #include "studio/server/studio_scene.h"
 
@@ -98,7 +101,8 @@ nlohmann::ordered_json StudioSession::state() {
           {"build", build},
           {"shelfOpen", client && client->open},
           {"presets", presets},
-          {"messages", messages}};
+          {"messages", messages},
+          {"leaves", studioLeavesState(leaves_)}};
 }
 
 void StudioSession::set(const FieldEdit& edit) {
@@ -183,8 +187,35 @@ std::string StudioSession::download(const std::string& format) const {
   }
   const modeler::ForegroundLayer& layer = refined ? *refined : cage;
   if (format == "obj") return modeler::objText(layer);
-  if (format == "glb") return modeler::glbBytes(layer);
+  if (format == "glb") {
+    if (!leaves_.on()) return modeler::glbBytes(layer);
+    modeler::OutputBuffer out;
+    modeler::writeGlb(out, layer, {leafPicture(), barkPicture()});
+    return out.take();
+  }
   throw StudioRequestError(404, "no download format '" + format + "'");
+}
+
+void StudioSession::editLeaves(const nlohmann::json& request) {
+  editStudioLeaves(leaves_, request);
+  if (bare_) {
+    host_->foreground() = std::move(*bare_);
+    bare_.reset();
+  }
+  dress();
+}
+
+std::string StudioSession::leafPicture() const {
+  return modeler::picturePngBytes(modeler::leafPicture(leaves_.settings.picture));
+}
+
+std::string StudioSession::barkPicture() const { return modeler::picturePngBytes(modeler::barkPicture(), true); }
+
+void StudioSession::dress() {
+  const std::optional<modeler::OutputTrees>& trees = host_->growthReport().outputTrees();
+  if (!leaves_.on() || !trees) return;
+  bare_ = host_->foreground();
+  modeler::dressTree(host_->foreground(), *trees, leaves_.settings);
 }
 
 void StudioSession::poll() {
@@ -194,7 +225,11 @@ void StudioSession::poll() {
   }
   progress_.begin();
   const auto start = std::chrono::steady_clock::now();
-  tool_->poll();
+  const std::optional<modeler::BuildOutcome> outcome = tool_->poll();
+  if (outcome && outcome->accepted) {
+    bare_.reset();
+    dress();
+  }
   lastBuildMilliseconds_ =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   progress_.end();

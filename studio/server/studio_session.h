@@ -14,6 +14,7 @@
 #include "modeler/tool_session.h"
 #include "module/host/plugin_interface.h"
 #include "studio/server/field_edit.h"
+#include "studio/server/studio_leaves.h"
 #include "studio/server/studio_progress.h"
 #include "studio/server/studio_request_error.h"
 
@@ -95,7 +96,19 @@ class StudioSession {
   // StudioRequestError 404 for another format.
   std::string download(const std::string& format) const;
 
+  // Changes the leaves (editStudioLeaves) and dresses the last tree again,
+  // without a build. state() holds them under "leaves".
+  void editLeaves(const nlohmann::json& request);
+
+  // The PNG of the leaf picture in use, or of the bark.
+  std::string leafPicture() const;
+  std::string barkPicture() const;
+
  private:
+  // Keeps the tool's own tree of the last accepted build and dresses the
+  // foreground from it and the module's output trees, when leaves are on.
+  void dress();
+
   StudioProgress& progress_;
   modeler::LoadedModule module_;
   modeler::PresetStore store_;
@@ -103,6 +116,8 @@ class StudioSession {
   std::unique_ptr<modeler::ToolSession> tool_;
   std::size_t messagesReported_ = 0;
   double lastBuildMilliseconds_ = 0.0;
+  StudioLeaves leaves_;
+  std::optional<modeler::ForegroundLayer> bare_;  // the last tree as the tool made it, while leaves are on
 };
 
 }  // namespace gc::cli

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Grows the skeleton, the Polygonal and the SubD tree (refined on export) of
-# every sample crown as binary glTF, validates each file with the Khronos glTF
-# validator (0 errors and 0 warnings), checks that the tubes carry the tree's
-# maps and opens each file with assimp.
+# Grows the skeleton, the Polygonal and the SubD tree (refined on export) and
+# the tree with leaves and bark of every sample crown as binary glTF,
+# validates each file with the Khronos glTF validator (0 errors and 0
+# warnings), checks that the tubes carry the tree's maps and opens each file
+# with assimp.
 #   check-samples.sh GROVECRAFT SAMPLES_DIR WORK_DIR
 # Exits 77 (skipped) when the validator is not installed (scripts/install-deps
 # installs it where npm exists).
@@ -20,6 +21,7 @@ fi
 rm -rf "$work"
 mkdir -p "$work"
 files=()
+dressed=()
 for crown in "$samples"/*.obj; do
   name=$(basename "$crown" .obj)
   for render in Skeleton Polygonal SubD; do
@@ -27,6 +29,11 @@ for crown in "$samples"/*.obj; do
     "$grovecraft" grow "$crown" --quiet --set renderType=$render -o "$out"
     files+=("$out")
   done
+  # Dressed: leaves of the crown's kind on random twigs, and bark.
+  out="$work/$name-leaves.glb"
+  "$grovecraft" grow "$crown" --quiet --set renderType=Polygonal --set twigType=random --leaves broadleaf -o "$out"
+  files+=("$out")
+  dressed+=("$out")
 done
 [ ${#files[@]} -ge 2 ] || { echo "no sample crowns in $samples"; exit 1; }
 
@@ -42,5 +49,11 @@ done
 for file in "${files[@]}"; do
   report=$(assimp info "$file" 2>&1) || { echo "$report"; echo "$file: assimp cannot open it"; exit 1; }
   grep -Eq '^Meshes: +[1-9]' <<<"$report" || { echo "$report"; echo "$file: assimp finds no mesh"; exit 1; }
+done
+# The dressed trees open with their leaf and bark materials and both pictures.
+for file in "${dressed[@]}"; do
+  report=$(assimp info "$file" 2>&1)
+  grep -Eq '^Textures \(embed\.\): +2$' <<<"$report" || { echo "$report"; echo "$file: assimp finds not both pictures"; exit 1; }
+  grep -q "'GC_leaf'" <<<"$report" || { echo "$file: assimp finds no leaf material"; exit 1; }
 done
 echo "${#files[@]} files: valid glTF, opened by assimp"

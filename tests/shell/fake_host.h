@@ -136,6 +136,7 @@ class FakeHost {
 
   static constexpr GCGrowthReportFuncs kGrowthReport{
       [](const char* json, size_t length) { host().growthReports.emplace_back(json, length); },
+      nullptr,
   };
 
   static constexpr GCSceneObjectsFuncs kSceneObjects{sizeof(GCSceneObjectsFuncs)};

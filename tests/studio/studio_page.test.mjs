@@ -280,6 +280,34 @@ describe('presets', () => {
   });
 });
 
+describe('leaves', () => {
+  test('a leaf kind and its fields dress the shown tree without a build', async () => {
+    await waitForTree(await pick(kRefresh, 1));
+    const bare = await waitForTree(await pick(kRenderType, 1));
+    assert.ok(await page.locator('#leaves-kind').isVisible());
+    assert.ok(await page.locator('#leaves-fields').isHidden());
+
+    let before = await studio();
+    await page.locator('#leaves-kind').selectOption('broadleaf');
+    const dressed = await waitForTree(before);
+    assert.equal(dressed.buildCount, bare.buildCount, 'no build');
+    assert.ok(dressed.shownPointCount > bare.shownPointCount, 'the leaves are shown');
+    const density = page.locator('[data-leaf-field="leaves.density"]');
+    assert.equal(await density.inputValue(), '40');
+
+    before = await studio();
+    await density.fill('0');
+    await density.press('Enter');
+    const none = await waitForTree(before);
+    assert.equal(none.shownPointCount, bare.shownPointCount, 'no leaves at density 0');
+
+    before = await studio();
+    await page.locator('#leaves-kind').selectOption('none');
+    assert.equal((await waitForTree(before)).shownPointCount, bare.shownPointCount);
+    assert.ok(await page.locator('#leaves-fields').isHidden());
+  });
+});
+
 describe('view', () => {
   test('the 3D view is not one uniform colour', async () => {
     const shot = await page.locator('#view canvas').screenshot();

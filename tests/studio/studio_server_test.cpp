@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <numbers>
@@ -423,6 +424,86 @@ TEST_F(StudioServerTest, SendsNoCrossOriginHeaders) {
   for (const auto& [name, value] : response->headers) {
     EXPECT_EQ(name.rfind("Access-Control-", 0), std::string::npos) << name;
   }
+}
+
+}  // namespace
+}  // namespace gc::cli
+
+namespace gc::cli {
+namespace {
+
+// The tree scene's header and whether it holds a surface.
+nlohmann::json sceneHeader(const std::string& bytes) {
+  std::uint32_t length = 0;
+  std::memcpy(&length, bytes.data(), 4);
+  return nlohmann::json::parse(bytes.substr(4, length));
+}
+
+bool hasSurface(const nlohmann::json& header, const std::string& name) {
+  for (const auto& surface : header["surfaces"]) {
+    if (surface["name"] == name && surface["triangleIndices"].get<int>() > 0) return true;
+  }
+  return false;
+}
+
+TEST_F(StudioServerTest, LeavesDressTheLastTreeWithoutABuild) {
+  ASSERT_EQ(post("/api/edit", R"({"field":"renderType","value":"Polygonal"})")->status, 200);
+  ASSERT_EQ(post("/api/rebuild", "{}")->status, 200);
+  const nlohmann::json before = state();
+  EXPECT_EQ(before["leaves"]["kind"], "none");
+  const std::string bare = client_->Get("/api/tree")->body;
+  EXPECT_FALSE(sceneHeader(bare).contains("uvs"));
+
+  auto response = post("/api/leaves", R"({"kind":"round"})");
+  ASSERT_EQ(response->status, 200) << response->body;
+  nlohmann::json answer = nlohmann::json::parse(response->body);
+  EXPECT_EQ(answer["build"]["count"], before["build"]["count"]);
+  EXPECT_EQ(answer["leaves"]["kind"], "round");
+  EXPECT_EQ(answer["leaves"]["fields"][0]["name"], "leaves.density");
+  const std::string dressed = client_->Get("/api/tree")->body;
+  const nlohmann::json header = sceneHeader(dressed);
+  EXPECT_TRUE(hasSurface(header, "GC_leaf"));
+  EXPECT_EQ(header["uvs"], true);
+  // The tool's points come first, as they were.
+  const auto pointsOf = [](const std::string& bytes, std::size_t count) {
+    std::uint32_t length = 0;
+    std::memcpy(&length, bytes.data(), 4);
+    return bytes.substr(4 + length, 12 * count);
+  };
+  const std::size_t bareCount = sceneHeader(bare)["pointCount"];
+  EXPECT_GT(header["pointCount"].get<std::size_t>(), bareCount);
+  EXPECT_TRUE(pointsOf(dressed, bareCount) == pointsOf(bare, bareCount));
+
+  // A field edit dresses the same tree again; no leaves without density.
+  response = post("/api/leaves", R"({"field":"leaves.density","value":0})");
+  ASSERT_EQ(response->status, 200) << response->body;
+  EXPECT_FALSE(hasSurface(sceneHeader(client_->Get("/api/tree")->body), "GC_leaf"));
+  // A refused edit changes nothing.
+  response = post("/api/leaves", R"({"field":"leaves.density","value":-4})");
+  EXPECT_EQ(response->status, 400);
+  EXPECT_NE(response->body.find("leaves.density"), std::string::npos);
+  EXPECT_EQ(post("/api/leaves", R"({"kind":"oak"})")->status, 400);
+  EXPECT_EQ(state()["leaves"]["fields"][0]["value"], 0.0);
+
+  // The pictures, and the download with its leaf material.
+  ASSERT_EQ(post("/api/leaves", R"({"kind":"palm"})")->status, 200);
+  for (const char* picture : {"/api/leaves/leaf.png", "/api/leaves/bark.png"}) {
+    const auto png = client_->Get(picture);
+    ASSERT_TRUE(png);
+    EXPECT_EQ(png->status, 200);
+    EXPECT_EQ(png->body.substr(1, 3), "PNG") << picture;
+  }
+  const std::string glb = client_->Get("/api/download/tree.glb")->body;
+  EXPECT_NE(glb.find("\"alphaMode\":\"MASK\""), std::string::npos);
+
+  // A build keeps the leaves on the new tree; "none" gives back the tool's tree.
+  ASSERT_EQ(post("/api/edit", R"({"field":"branches","value":60})")->status, 200);
+  ASSERT_EQ(post("/api/rebuild", "{}")->status, 200);
+  EXPECT_TRUE(hasSurface(sceneHeader(client_->Get("/api/tree")->body), "GC_leaf"));
+  ASSERT_EQ(post("/api/leaves", R"({"kind":"none"})")->status, 200);
+  const nlohmann::json off = sceneHeader(client_->Get("/api/tree")->body);
+  EXPECT_FALSE(hasSurface(off, "GC_leaf"));
+  EXPECT_FALSE(off.contains("uvs"));
 }
 
 }  // namespace
