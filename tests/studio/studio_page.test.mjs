@@ -179,7 +179,7 @@ describe('panel', () => {
     const row = (id) => page.locator(`.row[data-control="${id}"]`);
     await showTabOf(32772);
     assert.equal(await row(32772).locator('.unit').textContent(), '°');
-    assert.equal(await input(32772).inputValue(), '11.459156', 'Branch crookedness 0.2 rad in degrees');
+    assert.equal(await input(32772).inputValue(), '11.45916', 'Branch crookedness 0.2 rad in degrees, 7 digits');
     assert.equal(await row(32777).locator('.unit').textContent(), '%');
     assert.equal(await input(32777).inputValue(), '40', 'Tree center 0.4 as a percent');
     assert.deepEqual(await input(32792).locator('option').allTextContents(), ['Skeleton', 'Polygonal', 'SubD']);
