@@ -47,8 +47,8 @@ function skyTexture() {
   canvas.height = 256;
   const context = canvas.getContext('2d');
   const gradient = context.createLinearGradient(0, 0, 0, 256);
-  gradient.addColorStop(0, '#5f7f9f');
-  gradient.addColorStop(1, '#c9d4dc');
+  gradient.addColorStop(0, '#34465a');
+  gradient.addColorStop(1, '#7f8e9c');
   context.fillStyle = gradient;
   context.fillRect(0, 0, 2, 256);
   const texture = new THREE.CanvasTexture(canvas);

@@ -262,7 +262,8 @@ describe('presets', () => {
     await waitForTree(await pick(kRefresh, 1));
     const saved = await waitForTree(await typeValue(kBranches, 120));
     await page.getByRole('button', { name: 'Add Preset', exact: true }).click();
-    const item = page.locator('#shelf-items button').first();
+    await page.locator('#preset-name-dialog').getByRole('button', { name: 'Add' }).click();
+    const item = page.locator('#shelf-items button.load').first();
     await item.waitFor({ state: 'visible' });
     const picture = item.locator('img');
     await picture.waitFor();
