@@ -193,7 +193,7 @@ async function send(url, body, editStart, then, numbers) {
     studio.answeredAt = performance.now();
     answered();
     await applyState(state, editStart);
-    then?.(state);
+    await then?.(state);
   } catch (error) {
     answered();
     studio.lastError = error.message;
@@ -281,6 +281,7 @@ async function applyState(state, editStart) {
   panel.apply(state.panel, root, busyControls());
   for (const message of state.messages) showMessage(message.lines, message.kind);
   if (state.crowns?.length) crownName = state.crowns.join('+');
+  root.querySelector('#crown-name').textContent = crownName;
   shelf.show(state);
   const build = state.build;
   if (build.count !== studio.buildCount) {
@@ -348,6 +349,37 @@ function wireView() {
   });
 }
 
+// A crown chosen or dropped: the server reads it in place of the crowns and
+// builds; the view then shows its wireframe and frames it.
+async function loadCrown(file) {
+  if (!/\.obj$/i.test(file.name)) {
+    showMessage([`${file.name}: the page takes OBJ crowns`], 'error');
+    return;
+  }
+  const text = await file.text();
+  change('/api/crown', { name: file.name, text }, async () => view.setCrown(await request('GET', '/api/crown')));
+}
+
+function wireCrown() {
+  const chooser = root.querySelector('#crown-file');
+  chooser.addEventListener('change', () => {
+    if (chooser.files[0]) loadCrown(chooser.files[0]);
+    chooser.value = '';
+  });
+  const target = root.querySelector('#view');
+  target.addEventListener('dragover', (event) => {
+    event.preventDefault();
+    target.classList.add('dropping');
+  });
+  target.addEventListener('dragleave', () => target.classList.remove('dropping'));
+  target.addEventListener('drop', (event) => {
+    event.preventDefault();
+    target.classList.remove('dropping');
+    const file = event.dataTransfer?.files[0];
+    if (file) loadCrown(file);
+  });
+}
+
 function wireHistory() {
   root.querySelector('#undo').addEventListener('click', () => undoOrRedo(history.undo()));
   root.querySelector('#redo').addEventListener('click', () => undoOrRedo(history.redo()));
@@ -393,6 +425,7 @@ async function start() {
   wireDownloads();
   wireView();
   wireHistory();
+  wireCrown();
   await applyState(state, null);
   studio.ready = true;
 }

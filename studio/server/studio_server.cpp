@@ -164,7 +164,8 @@ struct StudioServer::State {
     });
   }
 
-  // The shelf's own changes: rename, delete, a preset as a file and back.
+  // The shelf's own changes (rename, delete, a preset as a file and back)
+  // and a crown the page sends.
   void presetRoutes() {
     http.Get("/api/presets/export", [this](const httplib::Request& request, httplib::Response& response) {
       const std::string name = request.get_param_value("name");
@@ -175,6 +176,9 @@ struct StudioServer::State {
     });
     http.Post("/api/presets/delete", [this](const httplib::Request& request, httplib::Response& response) {
       change(request, response, [this](const nlohmann::json& body) { session->deletePreset(body); });
+    });
+    http.Post("/api/crown", [this](const httplib::Request& request, httplib::Response& response) {
+      change(request, response, [this](const nlohmann::json& body) { session->loadCrown(body); });
     });
     http.Post("/api/presets/import", [this](const httplib::Request& request, httplib::Response& response) {
       change(request, response, [this](const nlohmann::json& body) { session->importPreset(body); });

@@ -12,6 +12,7 @@
 #include "modeler/gltf_writer.h"
 #include "modeler/lwo2_writer.h"
 #include "modeler/modeler_error.h"
+#include "modeler/obj_reader.h"
 #include "modeler/obj_writer.h"
 #include "studio/server/studio_panel.h"
 #include "studio/server/studio_scene.h"
@@ -219,6 +220,32 @@ void StudioSession::importPreset(const nlohmann::json& request) {
   } catch (const ModelerError& e) {
     throw StudioRequestError(409, e.what());
   }
+}
+
+void StudioSession::loadCrown(const nlohmann::json& request) {
+  if (!request.is_object() || !request.contains("name") || !request["name"].is_string() || !request.contains("text") ||
+      !request["text"].is_string()) {
+    refuse("expects {\"name\": the crown's file name, \"text\": an OBJ file's text}");
+  }
+  const std::string name = request["name"].get<std::string>();
+  const std::filesystem::path file(name);
+  std::string extension = file.extension().string();
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  try {
+    modeler::checkPresetName(name);  // a plain file name, nothing of a path
+  } catch (const ModelerError& e) {
+    refuse("crown name: " + std::string(e.what()));
+  }
+  if (extension != ".obj") refuse(name + ": the page takes OBJ crowns (other formats: grovecraft studio FILE)");
+  modeler::BackgroundLayer layer;
+  try {
+    layer = modeler::parseObjCrown(request["text"].get<std::string>(), name);
+  } catch (const ModelerError& e) {
+    refuse(e.what());
+  }
+  host_->background() = {std::move(layer)};
+  crownNames_ = {file.stem().string()};
+  rebuild();
 }
 
 std::string StudioSession::presetThumbnail(const std::string& name) const {

@@ -102,6 +102,13 @@ class StudioSession {
   // when NAME is taken.
   void importPreset(const nlohmann::json& request);
 
+  // Puts the crown {"name": "NAME.obj", "text": the OBJ file's text} in
+  // place of the crowns, as one background layer, and asks for one build.
+  // Throws StudioRequestError 400 for a name that is no plain .obj file
+  // name or a text that is no usable OBJ crown (the message names the file);
+  // nothing changes then.
+  void loadCrown(const nlohmann::json& request);
+
   // The picture of a stored preset as PNG bytes. Throws StudioRequestError
   // 404 when there is no such preset or it has no picture.
   std::string presetThumbnail(const std::string& name) const;

@@ -190,3 +190,44 @@ describe('presets shelf', () => {
     });
   }
 });
+
+describe('crowns', () => {
+  const sample = (name) => readFileSync(new URL(`../../samples/${name}`, import.meta.url));
+  const tall = sample('tall.obj');
+  beforeEach(() => s.restart({ name: 'round.obj', text: sample('round.obj').toString() }));
+
+  for (const { name, give } of [
+    { name: 'chosen', give: () => s.page.locator('#crown-file').setInputFiles({ name: 'tall.obj', mimeType: 'text/plain', buffer: tall }) },
+    {
+      name: 'dropped on the view',
+      give: () =>
+        s.page.evaluate((text) => {
+          const transfer = new DataTransfer();
+          transfer.items.add(new File([text], 'tall.obj'));
+          document.querySelector('#view').dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+        }, tall.toString()),
+    },
+  ]) {
+    test(`a crown ${name} grows the tree in it and names the downloads`, async () => {
+      const before = await s.studio();
+      const crownBefore = await s.page.evaluate(async () => (await fetch('/api/crown')).text());
+      await give();
+      const after = await s.waitForTree(before);
+      await s.settled();
+      assert.equal(await s.page.locator('#crown-name').textContent(), 'tall');
+      assert.notEqual(after.shownPointCount, before.shownPointCount);
+      assert.notEqual(await s.page.evaluate(async () => (await fetch('/api/crown')).text()), crownBefore);
+      const [download] = await Promise.all([s.page.waitForEvent('download'), s.page.locator('#download-glb').click()]);
+      assert.equal(download.suggestedFilename(), 'tall-seed30.glb');
+    });
+  }
+
+  test('a file that is no OBJ crown is refused with its name and the crown stays', async () => {
+    await s.page.locator('#crown-file').setInputFiles({ name: 'leaf.obj', mimeType: 'text/plain', buffer: Buffer.from('v 1 2\nf 1 2 3\n') });
+    await s.settled();
+    const message = s.page.locator('#messages li.error').last();
+    await message.waitFor();
+    assert.match(await message.textContent(), /leaf\.obj/);
+    assert.equal(await s.page.locator('#crown-name').textContent(), 'round');
+  });
+});

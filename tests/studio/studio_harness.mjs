@@ -143,10 +143,17 @@ function steps(page) {
     return page.evaluate(async () => (await (await fetch('/api/state')).json()).panel.values);
   }
 
-  // Back to the defaults in Manual mode, with nothing waiting.
-  async function restart() {
+  // Back to the defaults in Manual mode and their tree, with nothing
+  // waiting; with the crown given (an OBJ file's name and text) in place.
+  async function restart(crown = null) {
     await settled();
-    await page.evaluate(() => fetch('/api/reset', { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: '{}' }));
+    await page.evaluate(async (crownFile) => {
+      const post = (url, body) =>
+        fetch(url, { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(body) });
+      if (crownFile) await post('/api/crown', crownFile);
+      await post('/api/reset', {});
+      await post('/api/rebuild', {});
+    }, crown);
     await page.reload();
     await page.waitForFunction(() => window.studio?.ready);
   }

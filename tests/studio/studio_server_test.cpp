@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <numbers>
 #include <sstream>
@@ -444,6 +445,33 @@ TEST_F(StudioServerTest, PresetsAreRenamedDeletedExportedAndImported) {
   EXPECT_NE(post("/api/presets/import", R"({"name":"Ash","text":"nonsense\n"})")->body.find("Ash.preset"),
             std::string::npos)
       << "the refusal names the file";
+}
+
+TEST_F(StudioServerTest, ACrownSentByThePageReplacesTheCrownAndBuilds) {
+  std::ifstream in(std::string(GC_SOURCE_DIR) + "/samples/tall.obj");
+  const std::string tall((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string roundCrown = client_->Get("/api/crown")->body;
+  const int builds = state()["build"]["count"];
+  const struct {
+    nlohmann::json body;
+    int status;
+  } refused[] = {
+      {{{"name", "tall.glb"}, {"text", tall}}, 400},
+      {{{"name", "../tall.obj"}, {"text", tall}}, 400},
+      {{{"name", "bad.obj"}, {"text", "v 1 2\nf 1 2 3\n"}}, 400},
+      {{{"name", "tall.obj"}}, 400},
+  };
+  for (const auto& r : refused) EXPECT_EQ(post("/api/crown", r.body.dump())->status, r.status) << r.body.dump();
+  EXPECT_EQ(client_->Get("/api/crown")->body, roundCrown);
+  EXPECT_EQ(state()["crowns"], nlohmann::json::parse(R"(["round"])"));
+
+  const auto response = post("/api/crown", nlohmann::json{{"name", "Tall.OBJ"}, {"text", tall}}.dump());
+  ASSERT_EQ(response->status, 200) << response->body;
+  const nlohmann::json answer = nlohmann::json::parse(response->body);
+  EXPECT_EQ(answer["crowns"], nlohmann::json::parse(R"(["Tall"])"));
+  EXPECT_EQ(answer["build"]["count"], builds + 1);
+  EXPECT_TRUE(answer["build"]["accepted"]);
+  EXPECT_NE(client_->Get("/api/crown")->body, roundCrown);
 }
 
 TEST_F(StudioServerTest, AboutShowsTheToolsMessageOnce) {
