@@ -357,6 +357,15 @@ export class Panel {
     return this.values[id];
   }
 
+  // A record value as its field shows it, with its unit or choice.
+  shownText(id, value) {
+    const control = this.controls.get(id);
+    if (!control || value === undefined) return String(value);
+    if (control.choices) return control.choices[value] ?? String(value);
+    if (control.class === 'iBoolean') return value ? 'on' : 'off';
+    return `${shown(control, displayed(control, value))}${unitText[control.unit] ?? ''}`;
+  }
+
   // The ID of the control that edits a record field.
   idOf(field) {
     for (const control of this.controls.values()) if (control.field === field) return control.id;

@@ -56,6 +56,9 @@ function showMessage(lines, kind = 'info') {
 
 let panel;
 let view;
+let compareView = null; // the pinned tree beside the view, while comparing
+let shownTree = null;
+let pinned = null; // {values, crown} of the pinned tree
 let shelf;
 const history = new EditHistory();
 const shuffler = new SeedShuffle();
@@ -241,6 +244,7 @@ function nextFrame() {
 let builtValues = null;
 let lastBuildFailed = false;
 let crownName = 'tree';
+let currentCrown = null;
 
 function treeValues(values) {
   const copy = { ...values };
@@ -293,6 +297,7 @@ async function applyState(state, editStart) {
       const tree = treeFromBytes(await download('/api/tree'));
       const drawStart = performance.now();
       view.setTree(tree);
+      shownTree = tree;
       await nextFrame();
       const shownAt = performance.now();
       studio.treesShown += 1;
@@ -313,6 +318,7 @@ async function applyState(state, editStart) {
     }
   }
   showStaleness(state);
+  showCompareCaption(state);
   const size = view.size();
   root.querySelector('#tree-size').textContent = size
     ? `Height ${size.height.toFixed(2)} m · width ${size.width.toFixed(2)} m`
@@ -357,7 +363,10 @@ async function loadCrown(file) {
     return;
   }
   const text = await file.text();
-  change('/api/crown', { name: file.name, text }, async () => view.setCrown(await request('GET', '/api/crown')));
+  change('/api/crown', { name: file.name, text }, async () => {
+    currentCrown = await request('GET', '/api/crown');
+    view.setCrown(currentCrown);
+  });
 }
 
 function wireCrown() {
@@ -378,6 +387,45 @@ function wireCrown() {
     const file = event.dataTransfer?.files[0];
     if (file) loadCrown(file);
   });
+}
+
+// Pinning keeps the tree shown, with the values it was built from, in a
+// second view that looks as the main view looks; the caption says which
+// values differ from the panel's, so two seeds or two settings compare.
+function pin() {
+  if (!shownTree || !builtValues) return;
+  root.querySelector('#compare').hidden = false;
+  root.querySelector('#unpin').hidden = false;
+  if (!compareView) {
+    compareView = new TreeView(root.querySelector('#compare-view'), { controls: false });
+    view.controls.addEventListener('change', () => compareView?.follow(view));
+  }
+  compareView.setCrown(currentCrown);
+  compareView.setTree(shownTree);
+  compareView.follow(view);
+  pinned = { values: JSON.parse(builtValues), crown: crownName };
+  showCompareCaption({ panel: { values: panel.values } });
+}
+
+function unpin() {
+  root.querySelector('#compare').hidden = true;
+  root.querySelector('#unpin').hidden = true;
+  pinned = null;
+}
+
+function showCompareCaption(state) {
+  if (!pinned) return;
+  const differences = [];
+  for (const [key, value] of Object.entries(pinned.values)) {
+    const now = state.panel.values[key];
+    if (now === value) continue;
+    const control = panel.controls.get(Number(key));
+    differences.push(`${control?.label ?? key} ${panel.shownText(Number(key), value)} → ${panel.shownText(Number(key), now)}`);
+  }
+  if (pinned.crown !== crownName) differences.unshift(`crown ${pinned.crown} → ${crownName}`);
+  root.querySelector('#compare-caption').textContent = differences.length
+    ? `Right: the pinned tree. Changed since: ${differences.join(', ')}`
+    : 'Pinned: the same settings as the panel';
 }
 
 function wireHistory() {
@@ -418,7 +466,10 @@ async function start() {
   seedId = panel.idOf('randomSeed');
   panel.build(root);
   view = new TreeView(root.querySelector('#view'));
+  currentCrown = crown;
   view.setCrown(crown);
+  root.querySelector('#pin').addEventListener('click', pin);
+  root.querySelector('#unpin').addEventListener('click', unpin);
   root.querySelector('#rebuild').addEventListener('click', () => change('/api/rebuild'));
   root.querySelector('#stale-rebuild').addEventListener('click', () => change('/api/rebuild'));
   root.querySelector('#reset').addEventListener('click', () => recordedChange('/api/reset'));

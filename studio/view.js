@@ -57,7 +57,8 @@ function skyTexture() {
 }
 
 export class TreeView {
-  constructor(container) {
+  // Without controls the view only follows another (follow()).
+  constructor(container, { controls = true } = {}) {
     this.container = container;
     // The drawing is kept, so that a picture of the view can be taken.
     this.renderer = new THREE.WebGLRenderer({ antialias: true, preserveDrawingBuffer: true });
@@ -73,6 +74,7 @@ export class TreeView {
     this.camera.position.set(4, 3, 6);
     this.controls = new OrbitControls(this.camera, this.renderer.domElement);
     this.controls.addEventListener('change', () => this.render());
+    this.controls.enabled = controls;
 
     this.scene.add(new THREE.HemisphereLight(0xdde8ff, 0x4a3b2a, 1.4));
     this.sun = new THREE.DirectionalLight(0xfff4e0, 2.2);
@@ -248,6 +250,17 @@ export class TreeView {
       mesh.castShadow = true;
       this.tree.add(mesh);
     }
+    this.render();
+  }
+
+  // Looks as another view looks: the compare view follows the main one.
+  follow(other) {
+    this.camera.position.copy(other.camera.position);
+    this.controls.target.copy(other.controls.target);
+    this.camera.near = other.camera.near;
+    this.camera.far = other.camera.far;
+    this.camera.updateProjectionMatrix();
+    this.controls.update();
     this.render();
   }
 

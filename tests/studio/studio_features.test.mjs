@@ -231,3 +231,27 @@ describe('crowns', () => {
     assert.equal(await s.page.locator('#crown-name').textContent(), 'round');
   });
 });
+
+describe('compare', () => {
+  before(() => s.restart());
+
+  test('a pinned tree stays beside the trees of later edits, with what differs', async () => {
+    await s.waitForTree(await s.pick(ids.refresh, 1));
+    await s.page.getByRole('button', { name: 'Pin to compare' }).click();
+    const compare = s.page.locator('#compare');
+    await compare.waitFor({ state: 'visible' });
+    assert.match(await s.page.locator('#compare-caption').textContent(), /the same settings/);
+    const pinnedShot = await s.page.locator('#compare-view canvas').screenshot();
+
+    await s.waitForTree(await s.typeValue(ids.seed, 31));
+    assert.match(await s.page.locator('#compare-caption').textContent(), /Random seed 30 → 31/);
+    assert.deepEqual(await s.page.locator('#compare-view canvas').screenshot(), pinnedShot, 'the pinned tree stays');
+    const [main, pinned] = await Promise.all(['#view', '#compare'].map((id) => s.page.locator(id).boundingBox()));
+    assert.ok(pinned.x >= main.x + main.width - 1, 'side by side');
+
+    await s.page.locator('#view-tools').getByRole('button', { name: 'Top', exact: true }).click();
+    assert.notDeepEqual(await s.page.locator('#compare-view canvas').screenshot(), pinnedShot, 'it follows the camera');
+    await s.page.getByRole('button', { name: 'Close compare' }).click();
+    assert.ok(await compare.isHidden());
+  });
+});
