@@ -308,7 +308,11 @@ export class Panel {
     const input = this.inputs.get(id);
     if (!warning || input.getAttribute('aria-invalid') === 'true') return;
     const control = this.controls.get(id);
-    warning.textContent = [this.notes.get(id), rangeWarning(control, value)].filter(Boolean).join('; ');
+    // A seed of 0 that came with a preset: each build grows another tree.
+    const unrepeatable = control.field === 'randomSeed' && value === 0 && !this.notes.has(id)
+      ? '0: every build grows another tree, which cannot be grown again (⟳ picks a seed)'
+      : '';
+    warning.textContent = [this.notes.get(id), rangeWarning(control, value), unrepeatable].filter(Boolean).join('; ');
   }
 
   // Shows a value the page has just sent, before the record holds it.

@@ -178,6 +178,23 @@ describe('the random seed', () => {
     assert.equal(again.shownPointCount, first.shownPointCount, 'the same tree again');
   });
 
+  test('a preset that brings seed 0 says its trees cannot be grown again', async () => {
+    await s.page.evaluate(async () => {
+      const post = (url, body) =>
+        fetch(url, { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(body) });
+      await post('/api/press', { id: 32799, name: 'seeded' });
+      const lines = (await (await fetch('/api/presets/export?name=seeded')).text()).split('\n');
+      const first = lines.findIndex((line) => line.startsWith('values ')) + 1;
+      lines[first + 12] = 'I4 0'; // the 13th value: the random seed
+      await post('/api/presets/import', { name: 'seed zero', text: lines.join('\n') });
+    });
+    await s.restart();
+    await s.page.locator('#shelf-items button.load[data-preset="seed zero"]').click();
+    assert.equal((await s.settled())[ids.seed], 0);
+    await s.showTabOf(ids.seed);
+    assert.match(await warning(ids.seed).textContent(), /cannot be grown again/);
+  });
+
   test('Shuffle writes a new seed in the range and grows its tree', async () => {
     await s.waitForTree(await s.pick(ids.refresh, 1));
     const before = await s.studio();
