@@ -3,6 +3,7 @@
 import { Panel } from './panel.js';
 import { EditHistory } from './history.js';
 import { SeedShuffle } from './seed_shuffle.js';
+import { materialLibrary, usedMaterials, withMaterialLibrary } from './obj_materials.js';
 import { Shelf } from './shelf.js';
 import { TreeView, treeFromBytes } from './view.js';
 
@@ -331,8 +332,16 @@ function wireDownloads() {
     link.addEventListener('click', async (event) => {
       event.preventDefault();
       try {
-        const bytes = await download(`/api/download/tree.${link.dataset.format}`);
-        saveBlob(new Blob([bytes]), downloadName(link.dataset.format));
+        const format = link.dataset.format;
+        const bytes = await download(`/api/download/tree.${format === 'mtl' ? 'obj' : format}`);
+        if (format === 'obj') {
+          const text = withMaterialLibrary(new TextDecoder().decode(bytes), downloadName('mtl'));
+          saveBlob(new Blob([text]), downloadName('obj'));
+        } else if (format === 'mtl') {
+          saveBlob(new Blob([materialLibrary(usedMaterials(new TextDecoder().decode(bytes)))]), downloadName('mtl'));
+        } else {
+          saveBlob(new Blob([bytes]), downloadName(format));
+        }
       } catch (error) {
         showMessage([`${link.dataset.format.toUpperCase()} download failed`, error.message], 'error');
       }

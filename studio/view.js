@@ -10,6 +10,10 @@ const surfaceColours = {
 };
 const otherSurfaceColour = 0x9a9a9a;
 
+export function surfaceColour(name) {
+  return surfaceColours[name] ?? otherSurfaceColour;
+}
+
 function indexed(geometry, points, indices) {
   geometry.setAttribute('position', new THREE.Float32BufferAttribute(points, 3));
   geometry.setIndex(indices);
@@ -241,7 +245,7 @@ export class TreeView {
       const geometry = geometryOf(surface.triangles);
       geometry.computeVertexNormals();
       const material = new THREE.MeshStandardMaterial({
-        color: surfaceColours[surface.name] ?? otherSurfaceColour,
+        color: surfaceColour(surface.name),
         roughness: 0.85,
         side: THREE.DoubleSide,
       });

@@ -107,10 +107,19 @@ describe('downloads and measurements', () => {
       const bytes = readFileSync(await download.path());
       if (starts) assert.equal(bytes.subarray(0, starts.length).toString('latin1'), starts, name);
       if (id === '#download-obj') {
+        // The served OBJ, with its material library named after its header.
         const served = await s.page.evaluate(async () => (await fetch('/api/download/tree.obj')).text());
-        assert.equal(bytes.toString(), served);
+        const header = served.match(/^(#[^\n]*\n)*/)[0];
+        assert.equal(bytes.toString(), `${header}mtllib round-seed30.mtl\n${served.slice(header.length)}`);
       }
     }
+    await s.waitForTree(await s.pick(ids.refresh, 1));
+    await s.waitForTree(await s.pick(ids.renderType, 1));
+    const [download] = await Promise.all([s.page.waitForEvent('download'), s.page.locator('#download-mtl').click()]);
+    assert.equal(download.suggestedFilename(), 'round-seed30.mtl');
+    const materials = readFileSync(await download.path(), 'utf8');
+    assert.deepEqual([...materials.matchAll(/^newmtl (.+)$/gm)].map((m) => m[1]).sort(), ['GC_root', 'GC_trunk']);
+    assert.match(materials, /newmtl GC_trunk\nKd 0\.5412 0\.3529 0\.2000\n/);
   });
 
   test('the tree is measured, and lengths show their unit', async () => {
