@@ -79,6 +79,8 @@ export async function openStudio({ crown = 'round.obj', viewport = { width: 1280
     acceptDownloads: true,
   });
   const page = browser.pages()[0] ?? (await browser.newPage());
+  // Builds under the sanitizers take many times longer than in a release build.
+  page.setDefaultTimeout(90000);
   page.on('pageerror', (error) => console.log(`page error: ${error.message}`));
   await page.goto(url);
   await page.waitForFunction(() => window.studio?.ready || window.studio?.lastError);
@@ -138,7 +140,7 @@ function steps(page) {
 
   // The stored values once every change sent so far has been answered.
   async function settled() {
-    await page.waitForFunction(() => window.studio.idle ?? true);
+    await page.waitForFunction(() => window.studio?.ready && window.studio.idle);
     await page.waitForFunction(async () => !(await (await fetch('/api/progress')).json()).building);
     return page.evaluate(async () => (await (await fetch('/api/state')).json()).panel.values);
   }
