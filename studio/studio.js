@@ -245,6 +245,7 @@ function nextFrame() {
 let builtValues = null;
 let lastBuildFailed = false;
 let crownName = 'tree';
+let builtCrownName = null; // the crown of the shown tree
 let currentCrown = null;
 
 function treeValues(values) {
@@ -254,14 +255,15 @@ function treeValues(values) {
 }
 
 function showStaleness(state) {
-  const stale = lastBuildFailed || (builtValues !== null && treeValues(state.panel.values) !== builtValues);
+  const stale = lastBuildFailed || (builtValues !== null && treeValues(state.panel.values) !== builtValues) ||
+    (builtCrownName !== null && builtCrownName !== crownName);
   studio.stale = stale;
   root.querySelector('#stale').hidden = !stale;
   const note = root.querySelector('#downloads-note');
-  const seed = shownSeed();
-  if (lastBuildFailed) note.textContent = `The downloads hold the last tree built (${crownName}, seed ${seed}), not the failed one.`;
-  else if (stale) note.textContent = `The downloads hold the tree shown (${crownName}, seed ${seed}), built before the latest changes.`;
-  else note.textContent = `The downloads hold the tree shown (${crownName}, seed ${seed}).`;
+  const tree = `${builtCrownName ?? crownName}, seed ${shownSeed()}`;
+  if (lastBuildFailed) note.textContent = `The downloads hold the last tree built (${tree}), not the failed one.`;
+  else if (stale) note.textContent = `The downloads hold the tree shown (${tree}), built before the latest changes.`;
+  else note.textContent = `The downloads hold the tree shown (${tree}).`;
 }
 
 function shownSeed() {
@@ -269,7 +271,7 @@ function shownSeed() {
 }
 
 function downloadName(extension) {
-  return `${crownName}-seed${shownSeed()}.${extension}`;
+  return `${builtCrownName ?? crownName}-seed${shownSeed()}.${extension}`;
 }
 
 function saveBlob(blob, name) {
@@ -293,6 +295,7 @@ async function applyState(state, editStart) {
     studio.buildCount = build.count;
     if (build.accepted) {
       builtValues = treeValues(state.panel.values);
+      builtCrownName = crownName;
       lastBuildFailed = false;
       const fetchStart = performance.now();
       const tree = treeFromBytes(await download('/api/tree'));

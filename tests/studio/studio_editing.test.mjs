@@ -2,6 +2,7 @@
 // trees are built, stale trees, failures and values the tool cannot build.
 import { after, before, beforeEach, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
 import { ids, openStudio } from './studio_harness.mjs';
 
 let s;
@@ -74,8 +75,9 @@ describe('fields during builds', () => {
 });
 
 describe('a shown tree that no longer matches the panel', () => {
+  const round = { name: 'round.obj', text: readFileSync(new URL('../../samples/round.obj', import.meta.url), 'utf8') };
   beforeEach(async () => {
-    await s.restart();
+    await s.restart(round);
     await s.waitForTree(await s.pick(ids.refresh, 1));
     await s.waitForTree(await s.pick(ids.renderType, 1));
   });
@@ -103,9 +105,10 @@ describe('a shown tree that no longer matches the panel', () => {
       rebuildMends: true,
     },
     {
+      // A crown of points only: the tool has nothing to grow in.
       name: 'after a failed build',
-      act: () => s.typeValue(ids.branches, 2000000000),
-      holds: /last tree built/,
+      act: () => s.page.locator('#crown-file').setInputFiles({ name: 'dots.obj', mimeType: 'text/plain', buffer: Buffer.from('v 0 0 0\nv 1 0 0\nv 0 1 0\n') }),
+      holds: /last tree built \(round, seed 30\)/,
       rebuildMends: false,
     },
   ]) {
@@ -126,7 +129,7 @@ describe('a shown tree that no longer matches the panel', () => {
 });
 
 describe('network failures', () => {
-  beforeEach(() => s.restart());
+  beforeEach(() => s.restart({ name: 'round.obj', text: readFileSync(new URL('../../samples/round.obj', import.meta.url), 'utf8') }));
 
   test('a failed request does not stop later edits', async () => {
     await s.waitForTree(await s.pick(ids.refresh, 1));
