@@ -52,7 +52,7 @@ describe('fields during builds', () => {
   });
 
   test('steps with the arrow keys count up without going back, and coalesce', async () => {
-    await slowTree(600);
+    await slowTree(1000);
     await s.waitForTree(await s.pick(ids.refresh, 1));
     const edits = [];
     const record = (request) => request.url().endsWith('/api/edit') && edits.push(request.postDataJSON());
@@ -66,11 +66,11 @@ describe('fields during builds', () => {
     }
     const values = await s.settled();
     s.page.off('request', record);
-    assert.deepEqual(shown, [601, 602, 603, 604, 605, 606, 607, 608, 609, 610]);
-    assert.equal(values[ids.branches], 610);
-    assert.equal(await s.input(ids.branches).inputValue(), '610');
+    assert.deepEqual(shown, [1001, 1002, 1003, 1004, 1005, 1006, 1007, 1008, 1009, 1010]);
+    assert.equal(values[ids.branches], 1010);
+    assert.equal(await s.input(ids.branches).inputValue(), '1010');
     assert.ok(edits.length < 10, `${edits.length} edit requests for 10 steps`);
-    assert.deepEqual(edits.at(-1), { id: ids.branches, value: 610 });
+    assert.deepEqual(edits.at(-1), { id: ids.branches, value: 1010 });
   });
 });
 
