@@ -33,8 +33,8 @@ async function request(method, url, body) {
     options.body = JSON.stringify(body ?? {});
   }
   const response = await fetch(url, options);
-  const data = await response.json();
-  if (!response.ok) throw new Error(data.error ?? `${response.status} ${response.statusText}`);
+  const data = await response.json().catch(() => null);
+  if (!response.ok || data === null) throw new Error(data?.error ?? `${url}: ${response.status} ${response.statusText}`);
   return data;
 }
 
@@ -367,11 +367,20 @@ function wireView() {
   });
 }
 
+// The server takes request bodies up to 64 KiB; a file's text grows a little
+// as JSON.
+const kLargestUpload = 60000;
+
 // A crown chosen or dropped: the server reads it in place of the crowns and
 // builds; the view then shows its wireframe and frames it.
 async function loadCrown(file) {
   if (!/\.obj$/i.test(file.name)) {
     showMessage([`${file.name}: the page takes OBJ crowns`], 'error');
+    return;
+  }
+  if (file.size > kLargestUpload) {
+    showMessage([`${file.name}: ${Math.ceil(file.size / 1024)} KB is more than the page can send (${kLargestUpload / 1000} KB)`,
+      'give larger crowns on the command line'], 'error');
     return;
   }
   const text = await file.text();

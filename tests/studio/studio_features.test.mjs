@@ -231,14 +231,26 @@ describe('crowns', () => {
     });
   }
 
-  test('a file that is no OBJ crown is refused with its name and the crown stays', async () => {
-    await s.page.locator('#crown-file').setInputFiles({ name: 'leaf.obj', mimeType: 'text/plain', buffer: Buffer.from('v 1 2\nf 1 2 3\n') });
-    await s.settled();
-    const message = s.page.locator('#messages li.error').last();
-    await message.waitFor();
-    assert.match(await message.textContent(), /leaf\.obj/);
-    assert.equal(await s.page.locator('#crown-name').textContent(), 'round');
-  });
+  for (const { name, file, says } of [
+    { name: 'a file that is no OBJ crown', file: { name: 'leaf.obj', text: 'v 1 2\nf 1 2 3\n' }, says: /leaf\.obj/ },
+    { name: 'a file of another format', file: { name: 'leaf.glb', text: 'glTF' }, says: /leaf\.glb: the page takes OBJ crowns/ },
+    {
+      name: 'a crown too large to send',
+      file: { name: 'big.obj', text: `${'v 0 0 0\n'.repeat(9000)}f 1 2 3\n` },
+      says: /big\.obj: 71 KB is more than the page can send/,
+    },
+  ]) {
+    test(`${name} is refused with its name and the crown stays`, async () => {
+      const builds = (await s.studio()).buildCount;
+      await s.page.locator('#crown-file').setInputFiles({ name: file.name, mimeType: 'text/plain', buffer: Buffer.from(file.text) });
+      const message = s.page.locator('#messages li.error').last();
+      await message.waitFor();
+      await s.settled();
+      assert.match(await message.textContent(), says);
+      assert.equal(await s.page.locator('#crown-name').textContent(), 'round');
+      assert.equal((await s.studio()).buildCount, builds, 'nothing was built');
+    });
+  }
 });
 
 describe('compare', () => {
