@@ -77,8 +77,9 @@ function rangeWarning(control, value) {
 }
 
 export class Panel {
-  constructor(description, { onEdit, onPress, onShuffle }) {
+  constructor(description, { onEdit, onPress, onShuffle, isBusy }) {
     this.description = description;
+    this.isBusy = isBusy; // whether an edit of a control is still unanswered
     this.onEdit = onEdit;
     this.onPress = onPress;
     this.onShuffle = onShuffle;
@@ -264,12 +265,14 @@ export class Panel {
       input.step = isInteger(control) && range ? String(control.range.step || 1) : 'any';
       input.addEventListener('input', () => this.typing.add(control.id));
       input.addEventListener('change', () => this.commit(control, input));
-      // Leaving a field shows what the record holds (a set rule may have
-      // changed the value).
-      input.addEventListener('blur', () => {
-        if (!this.typing.has(control.id)) this.showValue(control.id);
-      });
     }
+    // Leaving a field shows what the record holds (a set rule may have
+    // changed the value), unless an edit of it is still on its way or the
+    // value was refused (the field keeps it beside the reason).
+    input.addEventListener('blur', () => {
+      const refused = input.getAttribute('aria-invalid') === 'true';
+      if (!this.typing.has(control.id) && !this.isBusy(control.id) && !refused) this.showValue(control.id);
+    });
     input.id = inputId;
     input.dataset.control = control.id;
     this.inputs.set(control.id, input);
@@ -337,13 +340,14 @@ export class Panel {
     this.showWarning(id, value);
   }
 
-  // Shows the record's values, except in fields the user is typing into or
+  // Shows the record's values, except in the focused field and in fields
   // whose edits have not been answered yet (busy): those keep what the user
-  // put there.
+  // put there (a focused field shows the record's value when it is left).
   apply(panelState, root, busy = new Set()) {
     this.values = panelState.values;
     for (const [id, element] of this.inputs) {
-      if (!this.typing.has(id) && !busy.has(id)) this.showValue(id);
+      const kept = busy.has(id) || this.typing.has(id) || element === document.activeElement;
+      if (!kept) this.showValue(id);
       const disabled = panelState.enabled[id] === false;
       element.disabled = disabled;
       for (const extra of [this.sliders.get(id), this.shuffles.get(id)]) if (extra) extra.disabled = disabled;

@@ -482,6 +482,7 @@ async function start() {
     onEdit: userEdit,
     onPress: (id) => (id === addPresetId ? shelf.askName() : change('/api/press', { id })),
     onShuffle: shuffleSeed,
+    isBusy: (id) => busyControls().has(id),
   });
   refreshId = panel.idOf('refreshMode');
   seedId = panel.idOf('randomSeed');

@@ -213,16 +213,17 @@ describe('the random seed', () => {
 describe('values outside the usual ranges', () => {
   before(() => s.restart());
 
-  for (const { name, id, typed, stored, shows } of [
+  for (const { name, id, typed, stored, shows, then } of [
     { name: 'Branches 5000', id: ids.branches, typed: 5000, stored: 5000, shows: /outside the usual 1…2000/ },
     { name: 'Trunks 0', id: ids.trunks, typed: 0, stored: 0, shows: /outside the usual 1…5/ },
     { name: 'Trunks 10', id: ids.trunks, typed: 10, stored: 10, shows: /outside the usual 1…5/ },
     { name: 'seed 99999', id: ids.seed, typed: 99999, stored: 99999, shows: /outside the usual -1000…1000/ },
     { name: 'crookedness 90°', id: ids.crookedness, typed: 90, stored: Math.PI / 2, shows: /outside the usual 0…45°/ },
     { name: 'Branches 1500 (in range)', id: ids.branches, typed: 1500, stored: 1500, shows: /^$/ },
+    { name: 'Branches 1 (the tool stores 2)', id: ids.branches, typed: 1, stored: 2, shows: /^$/, then: '2' },
     { name: 'thickness 1e30', id: ids.branchThickness, typed: '1e30', stored: 0.03, shows: /too large to build/ },
     { name: 'thickness 1e308', id: ids.branchThickness, typed: '1e308', stored: 0.03, shows: /too large to build/ },
-    { name: 'Branches 2.5', id: ids.branches, typed: 2.5, stored: 1500, shows: /whole number/ },
+    { name: 'Branches 2.5', id: ids.branches, typed: 2.5, stored: 2, shows: /whole number/ },
   ]) {
     test(name, async () => {
       await s.typeValue(id, typed);
@@ -231,6 +232,10 @@ describe('values outside the usual ranges', () => {
       assert.match((await warning(id).textContent()) ?? '', shows);
       const refused = shows.source.includes('build') || shows.source.includes('whole');
       assert.equal(await s.input(id).getAttribute('aria-invalid'), refused ? 'true' : null);
+      // Left, the field shows what the record holds; a refused value stays with its reason.
+      await s.input(id).blur();
+      assert.equal(await s.input(id).inputValue(), refused ? String(typed) : (then ?? String(typed)));
+      assert.match((await warning(id).textContent()) ?? '', shows);
     });
   }
 });
