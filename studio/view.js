@@ -10,6 +10,10 @@ const surfaceColours = {
 };
 const otherSurfaceColour = 0x9a9a9a;
 
+export function surfaceColour(name) {
+  return surfaceColours[name] ?? otherSurfaceColour;
+}
+
 function indexed(geometry, points, indices) {
   geometry.setAttribute('position', new THREE.Float32BufferAttribute(points, 3));
   geometry.setIndex(indices);
@@ -62,31 +66,65 @@ function pictureOf(surfaceName, loaded) {
   return {};
 }
 
+// A vertical gradient from a pale horizon to a deeper sky.
+function skyTexture() {
+  const canvas = document.createElement('canvas');
+  canvas.width = 2;
+  canvas.height = 256;
+  const context = canvas.getContext('2d');
+  const gradient = context.createLinearGradient(0, 0, 0, 256);
+  gradient.addColorStop(0, '#34465a');
+  gradient.addColorStop(1, '#7f8e9c');
+  context.fillStyle = gradient;
+  context.fillRect(0, 0, 2, 256);
+  const texture = new THREE.CanvasTexture(canvas);
+  texture.colorSpace = THREE.SRGBColorSpace;
+  return texture;
+}
+
 export class TreeView {
-  constructor(container) {
+  // Without controls the view only follows another (follow()).
+  constructor(container, { controls = true } = {}) {
     this.container = container;
-    this.renderer = new THREE.WebGLRenderer({ antialias: true });
+    // The drawing is kept, so that a picture of the view can be taken.
+    this.renderer = new THREE.WebGLRenderer({ antialias: true, preserveDrawingBuffer: true });
     this.renderer.setPixelRatio(window.devicePixelRatio);
     this.renderer.setClearColor(0x30343a);
+    this.renderer.shadowMap.enabled = true;
+    this.renderer.shadowMap.type = THREE.PCFShadowMap;
     container.append(this.renderer.domElement);
 
     this.scene = new THREE.Scene();
+    this.scene.background = skyTexture();
     this.camera = new THREE.PerspectiveCamera(45, 1, 0.01, 1000);
     this.camera.position.set(4, 3, 6);
     this.controls = new OrbitControls(this.camera, this.renderer.domElement);
     this.controls.addEventListener('change', () => this.render());
+    this.controls.enabled = controls;
 
-    this.scene.add(new THREE.HemisphereLight(0xeeeeff, 0x443322, 1.6));
-    const sun = new THREE.DirectionalLight(0xffffff, 2.0);
-    sun.position.set(3, 6, 4);
-    this.scene.add(sun);
-    this.scene.add(new THREE.GridHelper(10, 20, 0x555555, 0x3c3c3c));
+    this.scene.add(new THREE.HemisphereLight(0xdde8ff, 0x4a3b2a, 1.4));
+    this.sun = new THREE.DirectionalLight(0xfff4e0, 2.2);
+    this.sun.position.set(3, 6, 4);
+    this.sun.castShadow = true;
+    this.sun.shadow.mapSize.set(1024, 1024);
+    this.scene.add(this.sun, this.sun.target);
+    this.ground = new THREE.Mesh(
+      new THREE.CircleGeometry(1, 64).rotateX(-Math.PI / 2),
+      new THREE.MeshStandardMaterial({ color: 0x56604a, roughness: 1 }),
+    );
+    this.ground.receiveShadow = true;
+    this.scene.add(this.ground);
+    this.grid = new THREE.GridHelper(10, 20, 0x6a7060, 0x5a6152);
+    this.grid.position.y = 0.001;
+    this.scene.add(this.grid);
 
     this.crown = new THREE.Group();
     this.tree = new THREE.Group();
     this.scene.add(this.crown, this.tree);
     this.pointCount = 0;
     this.polygonCount = 0;
+    this.home = null; // the first view: camera position and target
+    this.spinning = false;
 
     new ResizeObserver(() => this.resize()).observe(container);
     this.resize();
@@ -117,15 +155,93 @@ export class TreeView {
   // Points the camera at the crown: the tree grows inside it and down to the ground.
   frame(geometry) {
     geometry.computeBoundingBox();
-    const box = geometry.boundingBox.clone().expandByPoint(new THREE.Vector3(0, 0, 0));
-    const centre = box.getCenter(new THREE.Vector3());
-    const size = box.getSize(new THREE.Vector3()).length();
+    this.box = geometry.boundingBox.clone().expandByPoint(new THREE.Vector3(0, 0, 0));
+    this.lookAlong(new THREE.Vector3(0.6, 0.35, 1));
+    this.home = { position: this.camera.position.clone(), target: this.controls.target.clone() };
+    this.fitGround();
+  }
+
+  // Ground, grid and sun's shadow sized to the crown.
+  fitGround() {
+    const size = this.box.getSize(new THREE.Vector3());
+    const reach = Math.max(size.x, size.z, size.y) * 1.5;
+    this.ground.scale.setScalar(reach);
+    this.grid.scale.setScalar(reach / 5);
+    const centre = this.box.getCenter(new THREE.Vector3());
+    this.sun.target.position.copy(centre);
+    this.sun.position.copy(centre).add(new THREE.Vector3(0.5, 1, 0.6).multiplyScalar(size.length()));
+    const shadow = this.sun.shadow.camera;
+    const half = size.length() * 0.75;
+    Object.assign(shadow, { left: -half, right: half, top: half, bottom: -half, near: 0.01, far: size.length() * 3 });
+    shadow.updateProjectionMatrix();
+  }
+
+  // The camera looking at the crown's centre along a direction, far enough
+  // back to show all of it.
+  lookAlong(direction) {
+    const centre = this.box.getCenter(new THREE.Vector3());
+    const size = this.box.getSize(new THREE.Vector3()).length();
     this.controls.target.copy(centre);
-    this.camera.position.copy(centre).add(new THREE.Vector3(0.6, 0.35, 1).normalize().multiplyScalar(size * 1.3));
+    this.camera.position.copy(centre).add(direction.clone().normalize().multiplyScalar(size * 1.3));
     this.camera.near = size / 1000;
     this.camera.far = size * 100;
     this.camera.updateProjectionMatrix();
     this.controls.update();
+    this.render();
+  }
+
+  // The named views of the camera toolbar.
+  look(name) {
+    if (!this.box) return;
+    if (name === 'reset' && this.home) {
+      this.camera.position.copy(this.home.position);
+      this.controls.target.copy(this.home.target);
+      this.controls.update();
+      this.render();
+      return;
+    }
+    if (name === 'frame') {
+      const treeBox = new THREE.Box3().setFromObject(this.tree);
+      const box = treeBox.isEmpty() ? this.box : treeBox.union(this.box.clone());
+      const saved = this.box;
+      this.box = box;
+      this.lookAlong(this.camera.position.clone().sub(this.controls.target));
+      this.box = saved;
+      return;
+    }
+    // A hair off the pole, so the orbit controls keep their up direction.
+    const directions = { front: [0, 0, 1], side: [1, 0, 0], top: [0, 1, 0.0001] };
+    if (directions[name]) this.lookAlong(new THREE.Vector3(...directions[name]));
+  }
+
+  autoRotate(on) {
+    this.controls.autoRotate = on;
+    this.spinning = on;
+    const spin = () => {
+      if (!this.spinning) return;
+      this.controls.update();
+      requestAnimationFrame(spin);
+    };
+    if (on) requestAnimationFrame(spin);
+  }
+
+  // The shown tree's height (from the ground) and width (its widest
+  // horizontal extent), roots left out; null without a tree.
+  size() {
+    let box = null;
+    for (const child of this.tree.children) {
+      if (child.name === 'GC_root') continue;
+      child.geometry.computeBoundingBox();
+      box = box ? box.union(child.geometry.boundingBox) : child.geometry.boundingBox.clone();
+    }
+    if (!box || box.isEmpty()) return null;
+    return { height: box.max.y - Math.min(box.min.y, 0), width: Math.max(box.max.x - box.min.x, box.max.z - box.min.z) };
+  }
+
+  // A PNG of the view as it is drawn now.
+  picture() {
+    this.render();
+    return new Promise((resolve) => this.renderer.domElement.toBlob(resolve, 'image/png'));
   }
 
   setTree(tree) {
@@ -154,15 +270,27 @@ export class TreeView {
       const geometry = geometryOf(surface.triangles);
       geometry.computeVertexNormals();
       const material = new THREE.MeshStandardMaterial({
-        color: surfaceColours[surface.name] ?? otherSurfaceColour,
+        color: surfaceColour(surface.name),
         roughness: 0.85,
         side: THREE.DoubleSide,
         ...(uvs ? pictureOf(surface.name, () => this.render()) : {}),
       });
       const mesh = new THREE.Mesh(geometry, material);
       mesh.name = surface.name;
+      mesh.castShadow = true;
       this.tree.add(mesh);
     }
+    this.render();
+  }
+
+  // Looks as another view looks: the compare view follows the main one.
+  follow(other) {
+    this.camera.position.copy(other.camera.position);
+    this.controls.target.copy(other.controls.target);
+    this.camera.near = other.camera.near;
+    this.camera.far = other.camera.far;
+    this.camera.updateProjectionMatrix();
+    this.controls.update();
     this.render();
   }
 

@@ -1,5 +1,8 @@
 #include "studio/server/field_edit.h"
 
+#include <cmath>
+#include <sstream>
+
 #include "cli/parameter_value.h"
 #include "modeler/modeler_error.h"
 #include "studio/server/studio_request_error.h"
@@ -32,14 +35,31 @@ const ParameterField& requestedField(const nlohmann::json& request) {
   }
 }
 
+// The tree's points are single-precision numbers: a real beyond this
+// leaves nothing to draw or export (a view gone black, or a build failing
+// on non-numbers), so the studio takes none, whatever the tool would store.
+constexpr double kLargestBuildableReal = 1e6;
+
+void checkBuildable(const ParameterField& field, const modeler::PanelNumber& value) {
+  const double* real = std::get_if<double>(&value);
+  if (!real || std::abs(*real) <= kLargestBuildableReal) return;
+  std::ostringstream text;
+  text << field.name << ": " << *real << " is too large to build (the studio takes reals within ±"
+       << kLargestBuildableReal << ")";
+  refuse(text.str());
+}
+
 FieldEdit checkedEdit(const nlohmann::json& request) {
   const ParameterField& field = requestedField(request);
   if (!request.contains("value")) refuse(std::string(field.name) + ": no \"value\" given");
+  modeler::PanelNumber value;
   try {
-    return {&field, parameterValue(field, nlohmann::ordered_json(request["value"]))};
+    value = parameterValue(field, nlohmann::ordered_json(request["value"]));
   } catch (const modeler::ModelerError& e) {
     refuse(e.what());
   }
+  checkBuildable(field, value);
+  return {&field, value};
 }
 
 }  // namespace

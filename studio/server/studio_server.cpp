@@ -172,6 +172,27 @@ struct StudioServer::State {
     });
   }
 
+  // The shelf's own changes (rename, delete, a preset as a file and back)
+  // and a crown the page sends.
+  void presetRoutes() {
+    http.Get("/api/presets/export", [this](const httplib::Request& request, httplib::Response& response) {
+      const std::string name = request.get_param_value("name");
+      answer(response, [this, &name] { return session->presetFile(name); }, "application/octet-stream");
+    });
+    http.Post("/api/presets/rename", [this](const httplib::Request& request, httplib::Response& response) {
+      change(request, response, [this](const nlohmann::json& body) { session->renamePreset(body); });
+    });
+    http.Post("/api/presets/delete", [this](const httplib::Request& request, httplib::Response& response) {
+      change(request, response, [this](const nlohmann::json& body) { session->deletePreset(body); });
+    });
+    http.Post("/api/crown", [this](const httplib::Request& request, httplib::Response& response) {
+      change(request, response, [this](const nlohmann::json& body) { session->loadCrown(body); });
+    });
+    http.Post("/api/presets/import", [this](const httplib::Request& request, httplib::Response& response) {
+      change(request, response, [this](const nlohmann::json& body) { session->importPreset(body); });
+    });
+  }
+
   void routes() {
     http.set_payload_max_length(kLargestBody);
     http.set_default_headers({{"X-Content-Type-Options", "nosniff"},
@@ -218,6 +239,8 @@ struct StudioServer::State {
       const std::string name = request.get_param_value("name");
       answer(response, [this, &name] { return session->presetThumbnail(name); }, "image/png");
     });
+
+    presetRoutes();
 
     http.Post("/api/edit", [this](const httplib::Request& request, httplib::Response& response) {
       edit(request, response);

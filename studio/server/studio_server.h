@@ -23,7 +23,10 @@ namespace gc::cli {
 //   GET  /api/download/tree.obj|.lwo|.glb  the tree as a file
 //   GET  /api/presets/thumbnail.png?name=NAME  a stored preset's picture
 //   POST /api/edit                     one edit or {"edits": [...]} (checkedEdits)
+//   GET  /api/presets/export?name=NAME a stored preset's file
 //   POST /api/rebuild, /api/reset, /api/press, /api/presets/load
+//   POST /api/presets/rename, /api/presets/delete, /api/presets/import
+//   POST /api/crown                    an OBJ crown in place of the crowns
 // Every POST answers with the new state. Edits wait as PendingEdits until
 // the worker is free: those that arrive during a build are set together,
 // the latest value of each field, and built once; every other change first

@@ -13,6 +13,7 @@
 #include "modeler/gltf_writer.h"
 #include "modeler/lwo2_writer.h"
 #include "modeler/modeler_error.h"
+#include "modeler/obj_reader.h"
 #include "modeler/obj_writer.h"
 #include "modeler/subdivision.h"
 #include "modeler/output_buffer.h"
@@ -62,7 +63,10 @@ StudioSession::StudioSession(const StudioSessionOptions& options, const GCModule
                              std::ostream& messages, StudioProgress& progress)
     : progress_(progress), module_(takeUpModule(options.modulePath, builtIn)), store_(presetsFolder(options.presetsFolder)) {
   std::vector<modeler::BackgroundLayer> layers;
-  for (const std::string& crown : options.crowns) layers.push_back(modeler::readCrown(crown));
+  for (const std::string& crown : options.crowns) {
+    layers.push_back(modeler::readCrown(crown));
+    crownNames_.push_back(std::filesystem::path(crown).stem().string());
+  }
   host_ = std::make_unique<modeler::Host>(modeler::HostOutput{&messages, &progress.stream(), true});
   host_->background() = std::move(layers);
   tool_ = std::make_unique<modeler::ToolSession>(*host_, module_);
@@ -102,7 +106,8 @@ nlohmann::ordered_json StudioSession::state() {
           {"shelfOpen", client && client->open},
           {"presets", presets},
           {"messages", messages},
-          {"leaves", studioLeavesState(leaves_)}};
+          {"leaves", studioLeavesState(leaves_)},
+          {"crowns", crownNames_}};
 }
 
 void StudioSession::set(const FieldEdit& edit) {
@@ -158,6 +163,95 @@ void StudioSession::loadPreset(const nlohmann::json& request) {
     throw StudioRequestError(409, e.what());
   }
   poll();
+}
+
+void StudioSession::renamePreset(const nlohmann::json& request) {
+  const std::string name = requestedName(request);
+  if (!request.contains("to") || !request["to"].is_string()) refuse("expects {\"name\": a preset, \"to\": its new name}");
+  const std::string to = requestedName({{"name", request["to"]}});
+  if (!store_.contains(name)) throw StudioRequestError(404, "no preset \"" + name + "\"");
+  if (store_.contains(to)) throw StudioRequestError(409, "a preset \"" + to + "\" exists already");
+  try {
+    modeler::Preset preset = store_.load(name);
+    preset.name = to;
+    const std::filesystem::path oldPicture = store_.picturePath(name);
+    store_.save(preset, false);
+    // The picture belongs to the record's text, which the rename keeps.
+    if (std::filesystem::is_regular_file(oldPicture)) std::filesystem::copy_file(oldPicture, store_.picturePath(to));
+    store_.remove(name);
+  } catch (const ModelerError& e) {
+    throw StudioRequestError(500, e.what());
+  } catch (const std::filesystem::filesystem_error& e) {
+    throw StudioRequestError(500, e.what());
+  }
+}
+
+void StudioSession::deletePreset(const nlohmann::json& request) {
+  const std::string name = requestedName(request);
+  if (!store_.contains(name)) throw StudioRequestError(404, "no preset \"" + name + "\"");
+  try {
+    store_.remove(name);
+  } catch (const ModelerError& e) {
+    throw StudioRequestError(500, e.what());
+  }
+}
+
+std::string StudioSession::presetFile(const std::string& name) const {
+  try {
+    modeler::checkPresetName(name);
+  } catch (const ModelerError&) {
+    throw StudioRequestError(404, "no preset \"" + name + "\"");
+  }
+  std::ifstream in(store_.recordPath(name), std::ios::binary);
+  if (!store_.contains(name) || !in) throw StudioRequestError(404, "no preset \"" + name + "\"");
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+void StudioSession::importPreset(const nlohmann::json& request) {
+  const std::string name = requestedName(request);
+  if (!request.contains("text") || !request["text"].is_string()) refuse("expects {\"name\", \"text\": a preset file}");
+  if (store_.contains(name)) throw StudioRequestError(409, "a preset \"" + name + "\" exists already");
+  modeler::Preset preset;
+  try {
+    preset = modeler::parsePresetFile(request["text"].get<std::string>(), name + ".preset");
+    modeler::presetFileText(preset);  // refuses a title the store could not write
+  } catch (const ModelerError& e) {
+    refuse(e.what());
+  }
+  preset.name = name;
+  try {
+    store_.save(preset, false);
+  } catch (const ModelerError& e) {
+    throw StudioRequestError(409, e.what());
+  }
+}
+
+void StudioSession::loadCrown(const nlohmann::json& request) {
+  if (!request.is_object() || !request.contains("name") || !request["name"].is_string() || !request.contains("text") ||
+      !request["text"].is_string()) {
+    refuse("expects {\"name\": the crown's file name, \"text\": an OBJ file's text}");
+  }
+  const std::string name = request["name"].get<std::string>();
+  const std::filesystem::path file(name);
+  std::string extension = file.extension().string();
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  try {
+    modeler::checkPresetName(name);  // a plain file name, nothing of a path
+  } catch (const ModelerError& e) {
+    refuse("crown name: " + std::string(e.what()));
+  }
+  if (extension != ".obj") refuse(name + ": the page takes OBJ crowns (other formats: grovecraft studio FILE)");
+  modeler::BackgroundLayer layer;
+  try {
+    layer = modeler::parseObjCrown(request["text"].get<std::string>(), name);
+  } catch (const ModelerError& e) {
+    refuse(e.what());
+  }
+  host_->background() = {std::move(layer)};
+  crownNames_ = {file.stem().string()};
+  rebuild();
 }
 
 std::string StudioSession::presetThumbnail(const std::string& name) const {

@@ -53,7 +53,7 @@ class StudioSession {
   // "build": {"count", "accepted", "error", "milliseconds"}, "shelfOpen",
   // "presets": [{"name", "thumbnail"}] (the stored presets, by name),
   // "messages": [the message boxes shown since the last call, each {"kind",
-  // "lines"}]}.
+  // "lines"}], "crowns": [each crown's file name without its extension]}.
   nlohmann::ordered_json state();
 
   // Sets a field through the panel as a user's edit, without building:
@@ -83,6 +83,32 @@ class StudioSession {
   // shelf. Throws StudioRequestError 400 for a bad name, 404 for no such
   // preset, 409 when it cannot be read or the tool does not take it.
   void loadPreset(const nlohmann::json& request);
+
+  // Renames the stored preset {"name": NAME, "to": NEW}, its picture with
+  // it. Throws StudioRequestError 400 for a bad name, 404 for no such
+  // preset, 409 when NEW is taken.
+  void renamePreset(const nlohmann::json& request);
+
+  // Deletes the stored preset {"name": NAME}: 400 for a bad name, 404 for
+  // no such preset.
+  void deletePreset(const nlohmann::json& request);
+
+  // The text of a stored preset's file. Throws StudioRequestError 404 when
+  // there is no such preset.
+  std::string presetFile(const std::string& name) const;
+
+  // Stores {"name": NAME, "text": a preset file's text} as a new preset
+  // without a picture. Throws StudioRequestError 400 for a bad name or a
+  // text that is no preset file (the message names the file and line), 409
+  // when NAME is taken.
+  void importPreset(const nlohmann::json& request);
+
+  // Puts the crown {"name": "NAME.obj", "text": the OBJ file's text} in
+  // place of the crowns, as one background layer, and asks for one build.
+  // Throws StudioRequestError 400 for a name that is no plain .obj file
+  // name or a text that is no usable OBJ crown (the message names the file);
+  // nothing changes then.
+  void loadCrown(const nlohmann::json& request);
 
   // The picture of a stored preset as PNG bytes. Throws StudioRequestError
   // 404 when there is no such preset or it has no picture.
@@ -114,6 +140,7 @@ class StudioSession {
   modeler::PresetStore store_;
   std::unique_ptr<modeler::Host> host_;
   std::unique_ptr<modeler::ToolSession> tool_;
+  std::vector<std::string> crownNames_;  // each crown's file name without its extension
   std::size_t messagesReported_ = 0;
   double lastBuildMilliseconds_ = 0.0;
   StudioLeaves leaves_;

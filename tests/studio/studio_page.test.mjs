@@ -179,7 +179,7 @@ describe('panel', () => {
     const row = (id) => page.locator(`.row[data-control="${id}"]`);
     await showTabOf(32772);
     assert.equal(await row(32772).locator('.unit').textContent(), '°');
-    assert.equal(await input(32772).inputValue(), '11.459156', 'Branch crookedness 0.2 rad in degrees');
+    assert.equal(await input(32772).inputValue(), '11.45916', 'Branch crookedness 0.2 rad in degrees, 7 digits');
     assert.equal(await row(32777).locator('.unit').textContent(), '%');
     assert.equal(await input(32777).inputValue(), '40', 'Tree center 0.4 as a percent');
     assert.deepEqual(await input(32792).locator('option').allTextContents(), ['Skeleton', 'Polygonal', 'SubD']);
@@ -262,7 +262,8 @@ describe('presets', () => {
     await waitForTree(await pick(kRefresh, 1));
     const saved = await waitForTree(await typeValue(kBranches, 120));
     await page.getByRole('button', { name: 'Add Preset', exact: true }).click();
-    const item = page.locator('#shelf-items button').first();
+    await page.locator('#preset-name-dialog').getByRole('button', { name: 'Add' }).click();
+    const item = page.locator('#shelf-items button.load').first();
     await item.waitFor({ state: 'visible' });
     const picture = item.locator('img');
     await picture.waitFor();

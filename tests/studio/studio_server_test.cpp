@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <numbers>
 #include <sstream>
@@ -153,6 +154,9 @@ TEST_F(StudioServerTest, RefusesBadEditsWithAMessageAndChangesNothing) {
       {R"({"field":"assignRangeWeightMap","value":2})", 400, kJson},
       {R"({"field":"minAngle","value":"5grad"})", 400, kJson},
       {R"({"field":"branchThickness","value":null})", 400, kJson},
+      {R"({"field":"branchThickness","value":1e30})", 400, kJson},
+      {R"({"field":"trunkThickness","value":-1e308})", 400, kJson},
+      {R"({"field":"branchCrookedness","value":"1e300deg"})", 400, kJson},
       {R"({"field":"branches"})", 400, kJson},
       {R"({"field":"active","value":0})", 400, kJson},
       {R"({"id":32791,"value":0})", 400, kJson},
@@ -407,6 +411,92 @@ TEST_F(StudioServerTest, AddPresetStoresAPictureAndLoadsBack) {
   EXPECT_EQ(post("/api/press", R"({"id":32770})")->status, 400);
   EXPECT_EQ(post("/api/press", R"({"id":"About"})")->status, 400);
   EXPECT_EQ(state()["presets"].size(), 2u);
+}
+
+TEST_F(StudioServerTest, PresetsAreRenamedDeletedExportedAndImported) {
+  const auto names = [this] {
+    std::vector<std::string> found;
+    const nlohmann::json shown = state();
+    for (const auto& preset : shown["presets"]) found.push_back(preset["name"]);
+    return found;
+  };
+  const auto exported = [this](const std::string& name) {
+    return client_->Get(("/api/presets/export?name=" + httplib::detail::encode_query_param(name)).c_str());
+  };
+  ASSERT_EQ(post("/api/press", R"({"id":32799,"name":"Oak"})")->status, 200);
+  ASSERT_EQ(post("/api/press", R"({"id":32799,"name":"Elm"})")->status, 200);
+  const auto oak = exported("Oak");
+  ASSERT_TRUE(oak);
+  ASSERT_EQ(oak->status, 200);
+  EXPECT_EQ(oak->body.rfind("grovecraft-preset 1\n", 0), 0u);
+
+  auto response = post("/api/presets/rename", R"({"name":"Oak","to":"Old oak"})");
+  ASSERT_EQ(response->status, 200) << response->body;
+  EXPECT_EQ(names(), (std::vector<std::string>{"Elm", "Old oak"}));
+  EXPECT_EQ(exported("Old oak")->body, oak->body);
+  EXPECT_TRUE(state()["presets"][1]["thumbnail"]) << "the picture goes with the record";
+
+  ASSERT_EQ(post("/api/presets/delete", R"({"name":"Old oak"})")->status, 200);
+  EXPECT_EQ(names(), (std::vector<std::string>{"Elm"}));
+  EXPECT_EQ(exported("Old oak")->status, 404);
+
+  response = post("/api/presets/import", nlohmann::json{{"name", "Oak"}, {"text", oak->body}}.dump());
+  ASSERT_EQ(response->status, 200) << response->body;
+  EXPECT_EQ(exported("Oak")->body, oak->body);
+  EXPECT_EQ(post("/api/presets/load", R"({"name":"Oak"})")->status, 200);
+
+  // Refusals change nothing.
+  const struct {
+    std::string path;
+    std::string body;
+    int status;
+  } refused[] = {
+      {"/api/presets/rename", R"({"name":"Oak","to":"Elm"})", 409},
+      {"/api/presets/rename", R"({"name":"Ash","to":"Birch"})", 404},
+      {"/api/presets/rename", R"({"name":"Oak","to":"../x"})", 400},
+      {"/api/presets/rename", R"({"name":"Oak"})", 400},
+      {"/api/presets/delete", R"({"name":"Ash"})", 404},
+      {"/api/presets/delete", R"({"name":"../Oak"})", 400},
+      {"/api/presets/import", R"({"name":"Elm","text":"grovecraft-preset 1\n"})", 409},
+      {"/api/presets/import", R"({"name":"Ash","text":"grovecraft-preset 1\ntitle x\n"})", 400},
+      {"/api/presets/import", R"({"name":"Ash"})", 400},
+      {"/api/presets/import", R"({"name":".Ash","text":""})", 400},
+  };
+  for (const auto& r : refused) {
+    response = post(r.path, r.body);
+    EXPECT_EQ(response->status, r.status) << r.path << ' ' << r.body << ": " << response->body;
+  }
+  EXPECT_EQ(names(), (std::vector<std::string>{"Elm", "Oak"}));
+  EXPECT_NE(post("/api/presets/import", R"({"name":"Ash","text":"nonsense\n"})")->body.find("Ash.preset"),
+            std::string::npos)
+      << "the refusal names the file";
+}
+
+TEST_F(StudioServerTest, ACrownSentByThePageReplacesTheCrownAndBuilds) {
+  std::ifstream in(std::string(GC_SOURCE_DIR) + "/samples/tall.obj");
+  const std::string tall((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string roundCrown = client_->Get("/api/crown")->body;
+  const int builds = state()["build"]["count"];
+  const struct {
+    nlohmann::json body;
+    int status;
+  } refused[] = {
+      {{{"name", "tall.glb"}, {"text", tall}}, 400},
+      {{{"name", "../tall.obj"}, {"text", tall}}, 400},
+      {{{"name", "bad.obj"}, {"text", "v 1 2\nf 1 2 3\n"}}, 400},
+      {{{"name", "tall.obj"}}, 400},
+  };
+  for (const auto& r : refused) EXPECT_EQ(post("/api/crown", r.body.dump())->status, r.status) << r.body.dump();
+  EXPECT_EQ(client_->Get("/api/crown")->body, roundCrown);
+  EXPECT_EQ(state()["crowns"], nlohmann::json::parse(R"(["round"])"));
+
+  const auto response = post("/api/crown", nlohmann::json{{"name", "Tall.OBJ"}, {"text", tall}}.dump());
+  ASSERT_EQ(response->status, 200) << response->body;
+  const nlohmann::json answer = nlohmann::json::parse(response->body);
+  EXPECT_EQ(answer["crowns"], nlohmann::json::parse(R"(["Tall"])"));
+  EXPECT_EQ(answer["build"]["count"], builds + 1);
+  EXPECT_TRUE(answer["build"]["accepted"]);
+  EXPECT_NE(client_->Get("/api/crown")->body, roundCrown);
 }
 
 TEST_F(StudioServerTest, AboutShowsTheToolsMessageOnce) {
