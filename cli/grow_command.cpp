@@ -93,6 +93,13 @@ std::filesystem::path materialLibraryOf(const GrowOptions& options, OutputFormat
   return modeler::objMaterialPath(options.output);
 }
 
+// A dressed tree's .obj shows the leaf and bark pictures from files beside
+// it, and beside its library: none where it has no library.
+modeler::ObjPictureFiles objPicturesOf(const GrowOptions& options, OutputFormat format, bool dressed) {
+  if (!dressed || materialLibraryOf(options, format).empty()) return {};
+  return modeler::objPicturePaths(options.output);
+}
+
 // Refuses, before the build, a file that could not be written as named (a
 // folder, a block device, a socket) and standard output for what is not the
 // tree.
@@ -201,6 +208,8 @@ void writeOutputs(const GrowOptions& options, OutputFormat format, modeler::Host
   std::optional<modeler::AtomicFile> materials;
   std::optional<modeler::AtomicFile> paths;
   std::optional<modeler::AtomicFile> picture;
+  std::optional<modeler::AtomicFile> leafPicture;
+  std::optional<modeler::AtomicFile> barkPicture;
   if (!options.pathsFile.empty() && !host.growthReport().last()) {
     throw CommandError(kExitBuildFailed, options.pathsFile + ": not written, the module reported no grown paths");
   }
@@ -229,9 +238,18 @@ void writeOutputs(const GrowOptions& options, OutputFormat format, modeler::Host
     }
     out.flush();
     if (!materialLibrary.empty()) {
+      const modeler::ObjPictureFiles files = objPicturesOf(options, format, !pictures.leafPng.empty());
+      if (!files.leaf.empty()) {
+        leafPicture.emplace(files.leaf);
+        leafPicture->write(pictures.leafPng);
+        barkPicture.emplace(files.bark);
+        barkPicture->write(pictures.barkPng);
+      }
       materials.emplace(materialLibrary);
       modeler::OutputBuffer library(*materials);
-      modeler::writeObjMaterials(library, refined ? *refined : host.foreground());
+      modeler::writeObjMaterials(library, refined ? *refined : host.foreground(),
+                                 files.leaf.empty() ? modeler::ObjPictureFiles{}
+                                                    : modeler::ObjPictureFiles{files.leaf.filename(), files.bark.filename()});
       library.flush();
     }
   }
@@ -246,8 +264,10 @@ void writeOutputs(const GrowOptions& options, OutputFormat format, modeler::Host
     picture->write(thumbnailFileBytes(options.thumbnail, *thumbnail));
   }
   host.monitors().clear();
-  // Every file is complete before the first appears; an .obj's materials
-  // before it, so that no .obj names a library that failed.
+  // Every file is complete before the first appears; an .obj's pictures
+  // and materials before it, so that no .obj names a file that failed.
+  if (leafPicture) leafPicture->commit();
+  if (barkPicture) barkPicture->commit();
   if (materials) materials->commit();
   if (tree) tree->commit();
   if (paths) paths->commit();
@@ -284,6 +304,10 @@ int grow(const GrowOptions& options, const GCModuleDescriptor* builtIn, std::ost
       leafRequest(options.leaves, leafValues, options.sets,
                   options.preset.empty() ? std::nullopt : modeler::readLeafSettings(*presets, options.preset));
   if (!options.leafTexture.empty() && !leaves.on) throw ModelerError("--leaf-texture needs --leaves KIND");
+  if (const modeler::ObjPictureFiles files = objPicturesOf(options, format, leaves.on); !files.leaf.empty()) {
+    modeler::findOutputTarget(files.leaf);
+    modeler::findOutputTarget(files.bark);
+  }
   const modeler::GlbPictures pictures = leaves.on ? treePictures(leaves, options.leafTexture) : modeler::GlbPictures{};
   std::vector<modeler::BackgroundLayer> layers;
   for (const std::string& crown : options.crowns) {
