@@ -25,6 +25,7 @@
 #include "cli/command_run.h"
 #include "cli/grow_command.h"
 #include "modeler/crown_reader.h"
+#include "modeler/tree_pictures.h"
 
 namespace gc::cli {
 namespace {
@@ -192,14 +193,88 @@ TEST_F(TreeFilesTest, AssimpReadsTheObjWithTextureValuesNormalsAndTheGlbsMateria
   EXPECT_EQ(seen, (std::set<std::string>{"GC_trunk", "GC_root", "GC_twig"}));
 }
 
-TEST_F(TreeFilesTest, AnObjWhoseLibraryCannotBeWrittenIsNotWrittenEither) {
-  fs::create_directories(folder_ / "tree.mtl");
+// The texture file a material names for a kind of map; empty for none.
+std::string textureFile(const aiMaterial& material, aiTextureType type) {
+  aiString path;
+  return material.GetTexture(type, 0, &path) == AI_SUCCESS ? path.C_Str() : "";
+}
+
+TEST_F(TreeFilesTest, ADressedTreesObjShowsTheLeafAndBarkPicturesBesideIt) {
+  const fs::path crown = fs::path(GC_SOURCE_DIR) / "samples" / "round.obj";
+  const std::string leafFile = at("my leaf.png");
+  std::ofstream(leafFile, std::ios::binary)
+      << modeler::picturePngBytes(modeler::leafPicture(modeler::LeafPicture::kPalm));
+  grow(crown, "tree.obj", {"renderType=Polygonal", "twigType=up", "branches=40"});  // no leaves: no pictures
+  EXPECT_EQ(files(), (std::vector<std::string>{"my leaf.png", "tree.mtl", "tree.obj"}));
   const testing::CommandRun run = testing::runCommand(
-      {"grow", (fs::path(GC_SOURCE_DIR) / "samples" / "round.obj").string(), "--module", GC_PLUGIN_PATH, "-q", "-o",
+      {"grow", crown.string(), "--module", GC_PLUGIN_PATH, "-q", "--set", "renderType=Polygonal", "--set",
+       "twigType=up", "--set", "branches=40", "--leaves", "broadleaf", "--leaf-texture", leafFile, "-o",
        at("tree.obj")});
-  EXPECT_EQ(run.status, kExitBadInput);
-  EXPECT_THAT(run.err, ::testing::HasSubstr(at("tree.mtl") + ": is a folder, not a file"));
-  EXPECT_TRUE(files().empty());
+  ASSERT_EQ(run.status, kExitOk) << run.err;
+  EXPECT_EQ(files(), (std::vector<std::string>{"my leaf.png", "tree.mtl", "tree.obj", "tree_bark.png",
+                                               "tree_leaf.png"}));
+  // The user's leaf as it is, the built-in bark; both pictures libpng reads.
+  EXPECT_TRUE(testing::readFile(at("tree_leaf.png")) == testing::readFile(leafFile));
+  EXPECT_TRUE(modeler::readPngFile(at("tree_bark.png")) ==
+              modeler::picturePngBytes(modeler::barkPicture(), true));
+
+  Assimp::Importer importer;
+  const aiScene* scene = importer.ReadFile(at("tree.obj"), 0);
+  ASSERT_NE(scene, nullptr) << importer.GetErrorString();
+  std::map<std::string, std::array<std::string, 2>> pictures;  // material: its colour and cut-out files
+  for (unsigned m = 0; m < scene->mNumMeshes; ++m) {
+    const aiMesh& mesh = *scene->mMeshes[m];
+    const aiMaterial& material = *scene->mMaterials[mesh.mMaterialIndex];
+    aiString name;
+    ASSERT_EQ(material.Get(AI_MATKEY_NAME, name), AI_SUCCESS);
+    SCOPED_TRACE(name.C_Str());
+    pictures[name.C_Str()] = {textureFile(material, aiTextureType_DIFFUSE), textureFile(material, aiTextureType_OPACITY)};
+    ASSERT_TRUE(mesh.HasTextureCoords(0));
+    float low = std::numeric_limits<float>::infinity();
+    float high = -low;
+    for (unsigned v = 0; v < mesh.mNumVertices; ++v) {
+      for (const float value : {mesh.mTextureCoords[0][v].x, mesh.mTextureCoords[0][v].y}) {
+        low = std::min(low, value);
+        high = std::max(high, value);
+      }
+    }
+    if (name == aiString("GC_leaf")) {
+      // Every corner of the card picture, nothing outside it.
+      EXPECT_EQ(low, 0.0f);
+      EXPECT_EQ(high, 1.0f);
+      EXPECT_GT(mesh.mNumFaces, 100u);
+    } else if (name == aiString("GC_trunk")) {
+      // Bark in metres along the trunk, not the tool's 0 … 1 of "GC_branch".
+      EXPECT_GE(low, 0.0f);
+      EXPECT_GT(high, 1.5f);
+    }
+  }
+  using Files = std::array<std::string, 2>;
+  EXPECT_EQ(pictures, (std::map<std::string, Files>{{"GC_leaf", Files{"tree_leaf.png", "tree_leaf.png"}},
+                                                    {"GC_root", Files{"tree_bark.png", ""}},
+                                                    {"GC_trunk", Files{"tree_bark.png", ""}},
+                                                    {"GC_twig", Files{"tree_bark.png", ""}}}));
+}
+
+// Nor is one whose pictures cannot: the build is refused before it starts.
+TEST_F(TreeFilesTest, AnObjWhoseLibraryOrPicturesCannotBeWrittenIsNotWrittenEither) {
+  const struct {
+    const char* blocked;
+    std::vector<std::string> leaves;
+  } cases[] = {{"tree.mtl", {}}, {"tree.mtl", {"--leaves", "needle"}}, {"tree_leaf.png", {"--leaves", "needle"}},
+               {"tree_bark.png", {"--leaves", "needle"}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.blocked);
+    fs::remove_all(folder_);
+    fs::create_directories(folder_ / c.blocked);
+    std::vector<std::string> arguments = {"grow", (fs::path(GC_SOURCE_DIR) / "samples" / "round.obj").string(),
+                                          "--module", GC_PLUGIN_PATH, "-q", "-o", at("tree.obj")};
+    arguments.insert(arguments.end(), c.leaves.begin(), c.leaves.end());
+    const testing::CommandRun run = testing::runCommand(arguments);
+    EXPECT_EQ(run.status, kExitBadInput);
+    EXPECT_THAT(run.err, ::testing::HasSubstr(at(c.blocked) + ": is a folder, not a file"));
+    EXPECT_TRUE(files().empty());
+  }
 }
 
 #endif
