@@ -197,7 +197,7 @@ void putPictureLine(OutputBuffer& out, const char* key, const std::filesystem::p
 // leaf's with its alpha as the cut-out (map_d), the bark's tinted as the
 // .glb tints it.
 void putMaterial(OutputBuffer& out, const ForegroundLayer& layer, const std::string& name, NameId surface,
-                 const ObjPictureFiles& pictures) {
+                 const PictureFiles& pictures) {
   const std::string_view surfaceName = surface == kNoName ? std::string_view() : std::string_view(layer.name(surface));
   const bool leaf = !pictures.leaf.empty() && surfaceName == kLeafSurface;
   const bool bark = !leaf && !pictures.bark.empty() && textureMap(layer, kBarkMap) != nullptr &&
@@ -282,7 +282,7 @@ std::string objText(const ForegroundLayer& layer, std::string_view materialLibra
   return out.take();
 }
 
-void writeObjMaterials(OutputBuffer& out, const ForegroundLayer& layer, const ObjPictureFiles& pictures) {
+void writeObjMaterials(OutputBuffer& out, const ForegroundLayer& layer, const PictureFiles& pictures) {
   out.put("# Grovecraft " GROVECRAFT_VERSION "\n");
   const bool withDefault = hasPolygonsWithoutSurface(layer);
   if (withDefault) putMaterial(out, layer, kDefaultMaterial, kNoName, pictures);
@@ -293,7 +293,7 @@ void writeObjMaterials(OutputBuffer& out, const ForegroundLayer& layer, const Ob
   }
 }
 
-std::string objMaterialText(const ForegroundLayer& layer, const ObjPictureFiles& pictures) {
+std::string objMaterialText(const ForegroundLayer& layer, const PictureFiles& pictures) {
   OutputBuffer out;
   writeObjMaterials(out, layer, pictures);
   return out.take();
@@ -304,11 +304,6 @@ std::filesystem::path objMaterialPath(const std::filesystem::path& obj) {
   library.replace_extension(".mtl");
   if (library == obj) library += ".mtl";
   return library;
-}
-
-ObjPictureFiles objPicturePaths(const std::filesystem::path& obj) {
-  const std::filesystem::path stem = obj.parent_path() / obj.stem();
-  return {stem.string() + "_leaf.png", stem.string() + "_bark.png"};
 }
 
 }  // namespace gc::modeler

@@ -6,6 +6,7 @@
 
 #include "modeler/foreground_layer.h"
 #include "modeler/output_buffer.h"
+#include "modeler/picture_files.h"
 
 namespace gc::modeler {
 
@@ -29,27 +30,17 @@ namespace gc::modeler {
 std::string objText(const ForegroundLayer& layer, std::string_view materialLibrary = {});
 void writeObj(OutputBuffer& out, const ForegroundLayer& layer, std::string_view materialLibrary = {});
 
-// The pictures the materials of a dressed tree's .obj show, as the .mtl
-// names them (beside it); empty for none.
-struct ObjPictureFiles {
-  std::filesystem::path leaf;
-  std::filesystem::path bark;
-};
-
 // The material library of the layer's .obj: a `newmtl` per material its
 // `usemtl` lines name, in the same order, with the surface's colour as Kd,
 // the same linear values as the .glb's base colour (surface_colours.h), no
-// specular colour and illum 1. With pictures, "GC_leaf" shows the leaf
-// picture (`map_Kd`, Kd 1 1 1) cut out by its alpha (`map_d`, the same file:
-// readers take the cut-out from map_d, not from map_Kd's alpha), and every
-// other material with faces, on a layer with "GC_bark_uv", the bark picture
-// (`map_Kd`, Kd the .glb's bark tint).
-std::string objMaterialText(const ForegroundLayer& layer, const ObjPictureFiles& pictures = {});
-void writeObjMaterials(OutputBuffer& out, const ForegroundLayer& layer, const ObjPictureFiles& pictures = {});
-
-// Where the pictures of an .obj's materials go: beside it, named after its
-// stem (tree.obj: tree_leaf.png, tree_bark.png).
-ObjPictureFiles objPicturePaths(const std::filesystem::path& obj);
+// specular colour and illum 1. With pictures (their names as the .mtl
+// beside them gives them), "GC_leaf" shows the leaf picture (`map_Kd`,
+// Kd 1 1 1) cut out by its alpha (`map_d`, the same file: readers take the
+// cut-out from map_d, not from map_Kd's alpha), and every other material
+// with faces, on a layer with "GC_bark_uv", the bark picture (`map_Kd`, Kd
+// the .glb's bark tint).
+std::string objMaterialText(const ForegroundLayer& layer, const PictureFiles& pictures = {});
+void writeObjMaterials(OutputBuffer& out, const ForegroundLayer& layer, const PictureFiles& pictures = {});
 
 // Where the material library of an .obj goes: beside it, its extension
 // replaced by .mtl (appended when the .obj is itself named .mtl).

@@ -140,9 +140,9 @@ TEST(ObjWriterTest, TheLibraryAndThePicturesGoBesideTheObj) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.obj);
     EXPECT_EQ(objMaterialPath(c.obj), std::filesystem::path(c.library));
-    EXPECT_EQ(objPicturePaths(c.obj).leaf, std::filesystem::path(c.leafPicture));
+    EXPECT_EQ(picturesBeside(c.obj).leaf, std::filesystem::path(c.leafPicture));
   }
-  EXPECT_EQ(objPicturePaths("out/tree.obj").bark, std::filesystem::path("out/tree_bark.png"));
+  EXPECT_EQ(picturesBeside("out/tree.obj").bark, std::filesystem::path("out/tree_bark.png"));
 }
 
 // The roof dressed: bark coordinates on its points (none on point 5, a seam
