@@ -16,8 +16,6 @@ namespace gc::modeler {
 namespace {
 
 constexpr const char* kBranchMap = "GC_branch";
-constexpr const char* kLeafMap = kLeafUvMap;
-constexpr const char* kBarkMap = kBarkUvMap;
 constexpr const char* kDefaultMaterial = "Default";
 constexpr std::uint32_t kNoTexture = 0xFFFFFFFFu;
 
@@ -76,8 +74,8 @@ bool hasPolygonsWithoutSurface(const ForegroundLayer& layer) {
 class TextureIndices {
  public:
   explicit TextureIndices(const ForegroundLayer& layer) {
-    const VertexMap* leafMap = textureMap(layer, kLeafMap);
-    const VertexMap* barkMap = textureMap(layer, kBarkMap);
+    const VertexMap* leafMap = textureMap(layer, kLeafUvMap);
+    const VertexMap* barkMap = textureMap(layer, kBarkUvMap);
     // A dressed tree carries either map.
     const VertexMap* tubeMap = leafMap != nullptr || barkMap != nullptr ? barkMap : textureMap(layer, kBranchMap);
     std::uint32_t next = 1;
@@ -200,7 +198,7 @@ void putMaterial(OutputBuffer& out, const ForegroundLayer& layer, const std::str
                  const PictureFiles& pictures) {
   const std::string_view surfaceName = surface == kNoName ? std::string_view() : std::string_view(layer.name(surface));
   const bool leaf = !pictures.leaf.empty() && surfaceName == kLeafSurface;
-  const bool bark = !leaf && !pictures.bark.empty() && textureMap(layer, kBarkMap) != nullptr &&
+  const bool bark = !leaf && !pictures.bark.empty() && textureMap(layer, kBarkUvMap) != nullptr &&
                     surfaceHasFaces(layer, surface);
   out.put("newmtl ");
   out.put(name);
