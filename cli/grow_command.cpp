@@ -25,6 +25,7 @@
 #include "modeler/module_loader.h"
 #include "modeler/obj_writer.h"
 #include "modeler/output_target.h"
+#include "modeler/picture_files.h"
 #include "modeler/subdivision.h"
 #include "modeler/tool_session.h"
 #include "modeler/tree_dressing.h"
@@ -66,14 +67,16 @@ std::vector<ParameterEdit> parameterEdits(const GrowOptions& options, std::vecto
   return edits;
 }
 
-// materialLibrary: the file name an .obj's `mtllib` names, or empty for none.
+// materialLibrary: the file name an .obj's `mtllib` names, or empty for
+// none; pictureNames: the pictures beside an .lwo, as it names them.
 void writeTree(OutputFormat format, modeler::OutputBuffer& out, const modeler::ForegroundLayer& layer,
-               const std::string& materialLibrary, const modeler::GlbPictures& pictures) {
+               const std::string& materialLibrary, const modeler::GlbPictures& pictures,
+               const modeler::PictureFiles& pictureNames) {
   switch (format) {
     case OutputFormat::kObj:
       return modeler::writeObj(out, layer, materialLibrary);
     case OutputFormat::kLwo2:
-      return modeler::writeLwo2(out, layer);
+      return modeler::writeLwo2(out, layer, pictureNames);
     case OutputFormat::kGlb:
       return modeler::writeGlb(out, layer, pictures);
     default:
@@ -84,13 +87,28 @@ void writeTree(OutputFormat format, modeler::OutputBuffer& out, const modeler::F
 // How an output is named in messages.
 std::string shownName(const std::string& output) { return output == kStandardOutputName ? "standard output" : output; }
 
-// An .obj's materials go beside it, in a file of their own; standard output,
-// a device or a FIFO has no folder beside it, and its .obj names no library.
-std::filesystem::path materialLibraryOf(const GrowOptions& options, OutputFormat format) {
-  if (format != OutputFormat::kObj || options.output == kStandardOutputName) return {};
+// Whether the tree goes to a file with a folder to hold files beside it:
+// standard output, a device or a FIFO has none.
+bool hasFolderBeside(const GrowOptions& options) {
+  if (options.output == kStandardOutputName) return false;
   const modeler::OutputKind kind = modeler::findOutputTarget(options.output).kind;
-  if (kind != modeler::OutputKind::kReplace && kind != modeler::OutputKind::kInPlace) return {};
+  return kind == modeler::OutputKind::kReplace || kind == modeler::OutputKind::kInPlace;
+}
+
+// An .obj's materials go beside it, in a file of their own; where there is
+// no folder beside it, its .obj names no library.
+std::filesystem::path materialLibraryOf(const GrowOptions& options, OutputFormat format) {
+  if (format != OutputFormat::kObj || !hasFolderBeside(options)) return {};
   return modeler::objMaterialPath(options.output);
+}
+
+// A dressed tree's .obj and .lwo show the leaf and bark pictures from files
+// beside them; where there is no folder, their surfaces name none.
+modeler::PictureFiles pictureFilesOf(const GrowOptions& options, OutputFormat format, bool dressed) {
+  if (!dressed || (format != OutputFormat::kObj && format != OutputFormat::kLwo2) || !hasFolderBeside(options)) {
+    return {};
+  }
+  return modeler::picturesBeside(options.output);
 }
 
 // Refuses, before the build, a file that could not be written as named (a
@@ -201,6 +219,8 @@ void writeOutputs(const GrowOptions& options, OutputFormat format, modeler::Host
   std::optional<modeler::AtomicFile> materials;
   std::optional<modeler::AtomicFile> paths;
   std::optional<modeler::AtomicFile> picture;
+  std::optional<modeler::AtomicFile> leafPicture;
+  std::optional<modeler::AtomicFile> barkPicture;
   if (!options.pathsFile.empty() && !host.growthReport().last()) {
     throw CommandError(kExitBuildFailed, options.pathsFile + ": not written, the module reported no grown paths");
   }
@@ -220,18 +240,28 @@ void writeOutputs(const GrowOptions& options, OutputFormat format, modeler::Host
       progress.stage("writing " + name + ": " + std::to_string(written >> 20) + " MiB");
     });
     const std::filesystem::path materialLibrary = materialLibraryOf(options, format);
+    const modeler::PictureFiles pictureFiles = pictureFilesOf(options, format, !pictures.leafPng.empty());
+    const modeler::PictureFiles pictureNames =
+        pictureFiles.empty() ? modeler::PictureFiles{} : modeler::pictureNames(pictureFiles);
     try {
-      writeTree(format, out, refined ? *refined : host.foreground(), materialLibrary.filename().string(), pictures);
+      writeTree(format, out, refined ? *refined : host.foreground(), materialLibrary.filename().string(), pictures,
+                pictureNames);
     } catch (const modeler::FileError&) {
       throw;
     } catch (const ModelerError& e) {
       throw CommandError(kExitBuildFailed, name + ": " + e.what());
     }
     out.flush();
+    if (!pictureFiles.empty()) {
+      leafPicture.emplace(pictureFiles.leaf);
+      leafPicture->write(pictures.leafPng);
+      barkPicture.emplace(pictureFiles.bark);
+      barkPicture->write(pictures.barkPng);
+    }
     if (!materialLibrary.empty()) {
       materials.emplace(materialLibrary);
       modeler::OutputBuffer library(*materials);
-      modeler::writeObjMaterials(library, refined ? *refined : host.foreground());
+      modeler::writeObjMaterials(library, refined ? *refined : host.foreground(), pictureNames);
       library.flush();
     }
   }
@@ -246,8 +276,11 @@ void writeOutputs(const GrowOptions& options, OutputFormat format, modeler::Host
     picture->write(thumbnailFileBytes(options.thumbnail, *thumbnail));
   }
   host.monitors().clear();
-  // Every file is complete before the first appears; an .obj's materials
-  // before it, so that no .obj names a library that failed.
+  // Every file is complete before the first appears; the pictures and an
+  // .obj's materials before the tree, so that no tree names a file that
+  // failed.
+  if (leafPicture) leafPicture->commit();
+  if (barkPicture) barkPicture->commit();
   if (materials) materials->commit();
   if (tree) tree->commit();
   if (paths) paths->commit();
@@ -284,6 +317,10 @@ int grow(const GrowOptions& options, const GCModuleDescriptor* builtIn, std::ost
       leafRequest(options.leaves, leafValues, options.sets,
                   options.preset.empty() ? std::nullopt : modeler::readLeafSettings(*presets, options.preset));
   if (!options.leafTexture.empty() && !leaves.on) throw ModelerError("--leaf-texture needs --leaves KIND");
+  if (const modeler::PictureFiles files = pictureFilesOf(options, format, leaves.on); !files.empty()) {
+    modeler::findOutputTarget(files.leaf);
+    modeler::findOutputTarget(files.bark);
+  }
   const modeler::GlbPictures pictures = leaves.on ? treePictures(leaves, options.leafTexture) : modeler::GlbPictures{};
   std::vector<modeler::BackgroundLayer> layers;
   for (const std::string& crown : options.crowns) {

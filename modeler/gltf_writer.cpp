@@ -374,8 +374,8 @@ class ModelBuilder {
       material.doubleSided = true;
     } else if (!source.vertexBarkUvs.empty() && !pictures_.barkPng.empty()) {
       // Bark tiles in metres, on the second texture coordinate.
-      material.pbrMetallicRoughness.baseColorFactor =
-          surface == "GC_twig" ? std::vector<double>{0.75, 0.8, 0.6, 1.0} : std::vector<double>{1.0, 1.0, 1.0, 1.0};
+      const std::array<double, 3> tint = barkPictureTint(surface.value_or(""));
+      material.pbrMetallicRoughness.baseColorFactor = {tint[0], tint[1], tint[2], 1.0};
       material.pbrMetallicRoughness.baseColorTexture.index = texture(pictures_.barkPng, "bark", true);
       material.pbrMetallicRoughness.baseColorTexture.texCoord = 1;
     }

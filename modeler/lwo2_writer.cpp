@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "modeler/atomic_file.h"
+#include "modeler/bark_uv.h"
+#include "modeler/leaf_mesh.h"
 #include "modeler/modeler_error.h"
 #include "modeler/surface_colours.h"
 
@@ -286,8 +288,88 @@ void writePolygonRun(ByteWriter& out, const ForegroundLayer& layer, const TagTab
   }
 }
 
-// A plain surface: its name, no source, its base colour (surface_colours.h).
-void writeSurface(ByteWriter& out, const std::string& name) {
+// The clip indices of the pictures (CLIP chunks), counted from 1.
+constexpr std::uint32_t kLeafClip = 1;
+constexpr std::uint32_t kBarkClip = 2;
+
+// A still image clip naming a picture file.
+void writeClip(ByteWriter& out, std::uint32_t index, const std::filesystem::path& picture) {
+  const std::size_t at = out.begin(code("CLIP"));
+  out.u4(index);
+  const std::size_t still = out.begin(code("STIL"), true);
+  out.s0(picture.generic_string());
+  out.end(still, true);
+  out.end(at);
+}
+
+// A sub-chunk of one U2 value.
+void writeU2(ByteWriter& out, std::uint32_t id, std::uint16_t value) {
+  const std::size_t at = out.begin(id, true);
+  out.u2(value);
+  out.end(at, true);
+}
+
+// A sub-chunk of a vector and no envelope.
+void writeVector(ByteWriter& out, std::uint32_t id, const std::array<float, 3>& value) {
+  const std::size_t at = out.begin(id, true);
+  out.vec12(value);
+  out.vx(0);
+  out.end(at, true);
+}
+
+// What a surface's colour shows, and from which texture map.
+struct SurfacePicture {
+  std::uint32_t clip = 0;  // 0 for none
+  const char* uvMap = nullptr;
+  std::uint16_t wrap = 0;  // of the format's wrap modes
+};
+
+constexpr std::uint16_t kWrapRepeat = 1;
+constexpr std::uint16_t kWrapEdge = 3;
+constexpr std::uint16_t kProjectionUv = 5;
+
+// An image map block on the colour channel: the clip through the UV map,
+// unscaled, wrapped as the picture asks.
+void writeImageBlock(ByteWriter& out, const SurfacePicture& picture) {
+  const std::size_t block = out.begin(code("BLOK"), true);
+  const std::size_t header = out.begin(code("IMAP"), true);
+  out.s0("\x80");  // the ordinal of a surface's only block
+  std::size_t at = out.begin(code("CHAN"), true);
+  out.id4(code("COLR"));
+  out.end(at, true);
+  at = out.begin(code("OPAC"), true);
+  out.u2(0);  // normal blending
+  out.f4(1.0f);
+  out.vx(0);
+  out.end(at, true);
+  writeU2(out, code("ENAB"), 1);
+  out.end(header, true);
+
+  const std::size_t mapping = out.begin(code("TMAP"), true);
+  writeVector(out, code("CNTR"), {0.0f, 0.0f, 0.0f});
+  writeVector(out, code("SIZE"), {1.0f, 1.0f, 1.0f});
+  writeVector(out, code("ROTA"), {0.0f, 0.0f, 0.0f});
+  writeU2(out, code("CSYS"), 0);  // object coordinates
+  out.end(mapping, true);
+
+  writeU2(out, code("PROJ"), kProjectionUv);
+  writeU2(out, code("AXIS"), 2);
+  at = out.begin(code("IMAG"), true);
+  out.vx(picture.clip);
+  out.end(at, true);
+  at = out.begin(code("WRAP"), true);
+  out.u2(picture.wrap);
+  out.u2(picture.wrap);
+  out.end(at, true);
+  at = out.begin(code("VMAP"), true);
+  out.s0(picture.uvMap);
+  out.end(at, true);
+  out.end(block, true);
+}
+
+// A surface: its name, no source, its base colour (surface_colours.h); with
+// a picture, an image block showing it, and a leaf seen from both sides.
+void writeSurface(ByteWriter& out, const std::string& name, const SurfacePicture& picture) {
   const std::size_t at = out.begin(code("SURF"));
   out.s0(name);
   out.s0("");
@@ -295,12 +377,30 @@ void writeSurface(ByteWriter& out, const std::string& name) {
   out.vec12(surfaceColour(name));
   out.vx(0);  // no envelope
   out.end(colour, true);
+  if (picture.clip != 0) {
+    if (picture.clip == kLeafClip) writeU2(out, code("SIDE"), 3);
+    writeImageBlock(out, picture);
+  }
   out.end(at);
+}
+
+bool hasMap(const ForegroundLayer& layer, const char* name) {
+  return std::any_of(layer.maps().begin(), layer.maps().end(),
+                     [&](const VertexMap& map) { return map.type == GC_VMAP_TXUV && map.name == name; });
+}
+
+// The surfaces (as surfaceOf names them) that have faces.
+std::set<std::string> surfacesWithFaces(const ForegroundLayer& layer) {
+  std::set<std::string> surfaces;
+  for (std::size_t p = 0; p < layer.polygons().size(); ++p) {
+    if (layer.polygons()[p].pointCount >= 3) surfaces.insert(surfaceOf(layer, p));
+  }
+  return surfaces;
 }
 
 }  // namespace
 
-void writeLwo2(OutputBuffer& buffer, const ForegroundLayer& layer) {
+void writeLwo2(OutputBuffer& buffer, const ForegroundLayer& layer, const PictureFiles& pictures) {
   if (layer.points().size() > kLargestIndex) throw ModelerError("too many points for LWO2 (at most 16777215)");
   if (layer.polygons().size() > kLargestIndex) throw ModelerError("too many polygons for LWO2 (at most 16777215)");
   for (const VertexMap& map : layer.maps()) {
@@ -326,13 +426,26 @@ void writeLwo2(OutputBuffer& buffer, const ForegroundLayer& layer) {
     writePolygonRun(out, layer, tags, first, last);
     first = last;
   }
-  for (const std::string& surface : tags.surfaces) writeSurface(out, surface);
+  const bool leaves = !pictures.leaf.empty() && hasMap(layer, kLeafUvMap);
+  const bool bark = !pictures.bark.empty() && hasMap(layer, kBarkUvMap);
+  if (leaves) writeClip(out, kLeafClip, pictures.leaf);
+  if (bark) writeClip(out, kBarkClip, pictures.bark);
+  const std::set<std::string> withFaces = bark ? surfacesWithFaces(layer) : std::set<std::string>{};
+  for (const std::string& surface : tags.surfaces) {
+    SurfacePicture picture;
+    if (surface == kLeafSurface) {
+      if (leaves) picture = {kLeafClip, kLeafUvMap, kWrapEdge};
+    } else if (withFaces.count(surface) != 0) {
+      picture = {kBarkClip, kBarkUvMap, kWrapRepeat};
+    }
+    writeSurface(out, surface, picture);
+  }
   out.end(form);
 }
 
-std::string lwo2Bytes(const ForegroundLayer& layer) {
+std::string lwo2Bytes(const ForegroundLayer& layer, const PictureFiles& pictures) {
   OutputBuffer out;
-  writeLwo2(out, layer);
+  writeLwo2(out, layer, pictures);
   return out.take();
 }
 

@@ -5,6 +5,7 @@
 
 #include "modeler/foreground_layer.h"
 #include "modeler/output_buffer.h"
+#include "modeler/picture_files.h"
 
 namespace gc::modeler {
 
@@ -19,6 +20,13 @@ namespace gc::modeler {
 // with per-polygon values inside the run, polygon indices counted within the
 // run; last a minimal SURF chunk per surface name, with its colour
 // (surface_colours.h). Polygons without a surface go on "Default".
+//
+// A dressed tree with pictures (their names as the file names them, beside
+// it): a CLIP (still image) per picture, and the surfaces' colour channel an
+// image map block (BLOK IMAP, UV projection): "GC_leaf" the leaf picture
+// through "GC_leaf_uv" (clamped at the edge, both sides seen), every other
+// surface with faces, when the layer has "GC_bark_uv", the bark picture
+// through it (repeating, metres).
 // Everything big-endian; strings null-terminated and padded to even length;
 // indices in the variable-length form (2 bytes below 0xFF00, else 4 bytes
 // with 0xFF in the top byte).
@@ -34,8 +42,8 @@ namespace gc::modeler {
 // Throws ModelerError when the layer cannot be stored: more than 0xFFFFFF
 // points or polygons, a polygon of more than 1023 points, or an index that
 // names no point or polygon.
-std::string lwo2Bytes(const ForegroundLayer& layer);
-void writeLwo2(OutputBuffer& out, const ForegroundLayer& layer);
+std::string lwo2Bytes(const ForegroundLayer& layer, const PictureFiles& pictures = {});
+void writeLwo2(OutputBuffer& out, const ForegroundLayer& layer, const PictureFiles& pictures = {});
 
 // Writes the file to path atomically, a block at a time; errors name the
 // path.

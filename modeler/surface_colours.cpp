@@ -40,4 +40,8 @@ std::array<double, 3> linearSurfaceColour(std::string_view surface) {
   return {linearOf(colour[0]), linearOf(colour[1]), linearOf(colour[2])};
 }
 
+std::array<double, 3> barkPictureTint(std::string_view surface) {
+  return surface == "GC_twig" ? std::array<double, 3>{0.75, 0.8, 0.6} : std::array<double, 3>{1.0, 1.0, 1.0};
+}
+
 }  // namespace gc::modeler

@@ -16,4 +16,9 @@ std::array<float, 3> surfaceColour(std::string_view surface);
 // (glTF's base colour, the .mtl written beside an .obj).
 std::array<double, 3> linearSurfaceColour(std::string_view surface);
 
+// The linear factor a surface's bark picture is multiplied by: a green tint
+// for "GC_twig", so that young wood reads apart from the trunk, white (the
+// picture as drawn) for the others.
+std::array<double, 3> barkPictureTint(std::string_view surface);
+
 }  // namespace gc::modeler

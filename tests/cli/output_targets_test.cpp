@@ -207,6 +207,19 @@ TEST_F(OutputTargetsTest, EachKindOfTargetIsWrittenAsItsUserMeansOrRefused) {
          EXPECT_FALSE(fs::exists("-.mtl"));
        },
        {}},
+      // Nor the pictures of a dressed tree's materials: the faces keep their coordinates.
+      {"- as a dressed tree's .obj",
+       [&]() {
+         return std::vector<std::string>{"--format", "obj", "-o", "-", "--leaves", "broadleaf", "--set",
+                                         "renderType=Polygonal"};
+       },
+       0, nullptr,
+       [&](const std::string& written) {
+         EXPECT_THAT(written, HasSubstr("\nusemtl GC_leaf\nf "));
+         EXPECT_THAT(written, Not(HasSubstr("mtllib")));
+         EXPECT_FALSE(fs::exists("-_leaf.png"));
+       },
+       {}},
       {"a character device as an .obj",
        [&]() {
          if (::mknod(at("null").c_str(), S_IFCHR | 0666, ::makedev(1, 3)) != 0) return std::vector<std::string>{};

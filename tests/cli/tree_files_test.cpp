@@ -1,6 +1,7 @@
 // The command's tree files as other programs read them: the .lwo of an
 // off-centre crown where the .obj is and facing out, a crown read back from
-// it in place, and the .obj with its texture values, normals and materials.
+// it in place, the .obj with its texture values, normals and materials, and
+// a dressed tree's .obj and .lwo with their leaf and bark pictures beside them.
 
 #include <assimp/Importer.hpp>
 #include <assimp/material.h>
@@ -25,6 +26,7 @@
 #include "cli/command_run.h"
 #include "cli/grow_command.h"
 #include "modeler/crown_reader.h"
+#include "modeler/tree_pictures.h"
 
 namespace gc::cli {
 namespace {
@@ -192,14 +194,147 @@ TEST_F(TreeFilesTest, AssimpReadsTheObjWithTextureValuesNormalsAndTheGlbsMateria
   EXPECT_EQ(seen, (std::set<std::string>{"GC_trunk", "GC_root", "GC_twig"}));
 }
 
-TEST_F(TreeFilesTest, AnObjWhoseLibraryCannotBeWrittenIsNotWrittenEither) {
-  fs::create_directories(folder_ / "tree.mtl");
-  const testing::CommandRun run = testing::runCommand(
-      {"grow", (fs::path(GC_SOURCE_DIR) / "samples" / "round.obj").string(), "--module", GC_PLUGIN_PATH, "-q", "-o",
-       at("tree.obj")});
-  EXPECT_EQ(run.status, kExitBadInput);
-  EXPECT_THAT(run.err, ::testing::HasSubstr(at("tree.mtl") + ": is a folder, not a file"));
-  EXPECT_TRUE(files().empty());
+// The texture file a material names for a kind of map; empty for none.
+std::string textureFile(const aiMaterial& material, aiTextureType type) {
+  aiString path;
+  return material.GetTexture(type, 0, &path) == AI_SUCCESS ? path.C_Str() : "";
+}
+
+// What a reader sees of one material of a dressed tree: the pictures it
+// names, the range of the texture values of its faces' corners.
+struct DressedMaterial {
+  std::string colourPicture;
+  std::string cutOutPicture;
+  float lowestUv = std::numeric_limits<float>::infinity();
+  float highestUv = -std::numeric_limits<float>::infinity();
+  unsigned faces = 0;
+  int twoSided = 0;
+};
+
+std::map<std::string, DressedMaterial> dressedMaterials(const aiScene& scene) {
+  std::map<std::string, DressedMaterial> materials;
+  for (unsigned m = 0; m < scene.mNumMeshes; ++m) {
+    const aiMesh& mesh = *scene.mMeshes[m];
+    const aiMaterial& material = *scene.mMaterials[mesh.mMaterialIndex];
+    aiString name;
+    EXPECT_EQ(material.Get(AI_MATKEY_NAME, name), AI_SUCCESS);
+    DressedMaterial& seen = materials[name.C_Str()];
+    seen.colourPicture = textureFile(material, aiTextureType_DIFFUSE);
+    seen.cutOutPicture = textureFile(material, aiTextureType_OPACITY);
+    material.Get(AI_MATKEY_TWOSIDED, seen.twoSided);
+    seen.faces += mesh.mNumFaces;
+    EXPECT_TRUE(mesh.HasTextureCoords(0)) << name.C_Str();
+    if (!mesh.HasTextureCoords(0)) continue;
+    for (unsigned v = 0; v < mesh.mNumVertices; ++v) {
+      for (const float value : {mesh.mTextureCoords[0][v].x, mesh.mTextureCoords[0][v].y}) {
+        seen.lowestUv = std::min(seen.lowestUv, value);
+        seen.highestUv = std::max(seen.highestUv, value);
+      }
+    }
+  }
+  return materials;
+}
+
+// The leaf's corners span its picture exactly; the trunk's bark runs in
+// metres along it, not the tool's 0 … 1 of "GC_branch".
+void expectLeafAndBarkCoordinates(const std::map<std::string, DressedMaterial>& materials) {
+  ASSERT_EQ(materials.count("GC_leaf"), 1u);
+  ASSERT_EQ(materials.count("GC_trunk"), 1u);
+  const DressedMaterial& leaf = materials.at("GC_leaf");
+  EXPECT_EQ(leaf.lowestUv, 0.0f);
+  EXPECT_EQ(leaf.highestUv, 1.0f);
+  EXPECT_GT(leaf.faces, 100u);
+  EXPECT_GE(materials.at("GC_trunk").lowestUv, 0.0f);
+  EXPECT_GT(materials.at("GC_trunk").highestUv, 1.5f);
+}
+
+class DressedTreeFilesTest : public TreeFilesTest {
+ protected:
+  void growDressed(const std::string& output, const std::vector<std::string>& more = {}) const {
+    std::vector<std::string> arguments = {
+        "grow", (fs::path(GC_SOURCE_DIR) / "samples" / "round.obj").string(), "--module", GC_PLUGIN_PATH, "-q",
+        "--set", "renderType=Polygonal", "--set", "twigType=up", "--set", "branches=40", "--leaves", "broadleaf",
+        "-o", at(output)};
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    const testing::CommandRun run = testing::runCommand(arguments);
+    ASSERT_EQ(run.status, kExitOk) << run.err;
+  }
+};
+
+TEST_F(DressedTreeFilesTest, TheObjShowsTheLeafAndBarkPicturesBesideIt) {
+  const std::string leafFile = at("my leaf.png");
+  std::ofstream(leafFile, std::ios::binary)
+      << modeler::picturePngBytes(modeler::leafPicture(modeler::LeafPicture::kPalm));
+  grow(fs::path(GC_SOURCE_DIR) / "samples" / "round.obj", "bare.obj",
+       {"renderType=Polygonal", "twigType=up", "branches=40"});  // no leaves: no pictures
+  EXPECT_EQ(files(), (std::vector<std::string>{"bare.mtl", "bare.obj", "my leaf.png"}));
+  growDressed("tree.obj", {"--leaf-texture", leafFile});
+  EXPECT_EQ(files(), (std::vector<std::string>{"bare.mtl", "bare.obj", "my leaf.png", "tree.mtl", "tree.obj",
+                                               "tree_bark.png", "tree_leaf.png"}));
+  // The user's leaf as it is, the built-in bark; both pictures libpng reads.
+  EXPECT_TRUE(testing::readFile(at("tree_leaf.png")) == testing::readFile(leafFile));
+  EXPECT_TRUE(modeler::readPngFile(at("tree_bark.png")) == modeler::picturePngBytes(modeler::barkPicture(), true));
+
+  Assimp::Importer importer;
+  const aiScene* scene = importer.ReadFile(at("tree.obj"), 0);
+  ASSERT_NE(scene, nullptr) << importer.GetErrorString();
+  const std::map<std::string, DressedMaterial> materials = dressedMaterials(*scene);
+  expectLeafAndBarkCoordinates(materials);
+  std::map<std::string, std::array<std::string, 2>> pictures;
+  for (const auto& [name, material] : materials) pictures[name] = {material.colourPicture, material.cutOutPicture};
+  using Files = std::array<std::string, 2>;
+  EXPECT_EQ(pictures, (std::map<std::string, Files>{{"GC_leaf", Files{"tree_leaf.png", "tree_leaf.png"}},
+                                                    {"GC_root", Files{"tree_bark.png", ""}},
+                                                    {"GC_trunk", Files{"tree_bark.png", ""}},
+                                                    {"GC_twig", Files{"tree_bark.png", ""}}}));
+}
+
+TEST_F(DressedTreeFilesTest, TheLwoShowsTheLeafAndBarkPicturesBesideIt) {
+  growDressed("tree.lwo");
+  EXPECT_EQ(files(), (std::vector<std::string>{"tree.lwo", "tree_bark.png", "tree_leaf.png"}));
+  EXPECT_TRUE(modeler::readPngFile(at("tree_leaf.png")) ==
+              modeler::picturePngBytes(modeler::leafPicture(modeler::LeafPicture::kBroadleaf)));
+  EXPECT_TRUE(modeler::readPngFile(at("tree_bark.png")) == modeler::picturePngBytes(modeler::barkPicture(), true));
+
+  Assimp::Importer importer;
+  const aiScene* scene = importer.ReadFile(at("tree.lwo"), 0);
+  ASSERT_NE(scene, nullptr) << importer.GetErrorString();
+  const std::map<std::string, DressedMaterial> materials = dressedMaterials(*scene);
+  expectLeafAndBarkCoordinates(materials);
+  std::map<std::string, std::string> pictures;
+  for (const auto& [name, material] : materials) {
+    pictures[name] = material.colourPicture;
+    EXPECT_EQ(material.twoSided, name == "GC_leaf" ? 1 : 0) << name;
+  }
+  EXPECT_EQ(pictures, (std::map<std::string, std::string>{{"GC_leaf", "tree_leaf.png"},
+                                                          {"GC_root", "tree_bark.png"},
+                                                          {"GC_trunk", "tree_bark.png"},
+                                                          {"GC_twig", "tree_bark.png"}}));
+}
+
+// Nor is one whose pictures cannot, nor an .lwo: the build is refused before it starts.
+TEST_F(TreeFilesTest, AnObjWhoseLibraryOrPicturesCannotBeWrittenIsNotWrittenEither) {
+  const struct {
+    const char* output;
+    const char* blocked;
+    std::vector<std::string> leaves;
+  } cases[] = {{"tree.obj", "tree.mtl", {}},
+               {"tree.obj", "tree.mtl", {"--leaves", "needle"}},
+               {"tree.obj", "tree_leaf.png", {"--leaves", "needle"}},
+               {"tree.obj", "tree_bark.png", {"--leaves", "needle"}},
+               {"tree.lwo", "tree_leaf.png", {"--leaves", "needle"}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.output) + ", " + c.blocked);
+    fs::remove_all(folder_);
+    fs::create_directories(folder_ / c.blocked);
+    std::vector<std::string> arguments = {"grow", (fs::path(GC_SOURCE_DIR) / "samples" / "round.obj").string(),
+                                          "--module", GC_PLUGIN_PATH, "-q", "-o", at(c.output)};
+    arguments.insert(arguments.end(), c.leaves.begin(), c.leaves.end());
+    const testing::CommandRun run = testing::runCommand(arguments);
+    EXPECT_EQ(run.status, kExitBadInput);
+    EXPECT_THAT(run.err, ::testing::HasSubstr(at(c.blocked) + ": is a folder, not a file"));
+    EXPECT_TRUE(files().empty());
+  }
 }
 
 #endif

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Grows a tree in leaf as binary glTF and opens it in Blender in background
-# mode (blender_opens.py). Exits 77 (skipped) when Blender is not installed.
+# Grows a tree in leaf as binary glTF and as OBJ and opens each in Blender in
+# background mode (blender_opens.py). Exits 77 (skipped) when Blender is not installed.
 #   check-blender.sh GROVECRAFT SAMPLES_DIR WORK_DIR
 set -euo pipefail
 grovecraft=$1
@@ -13,8 +13,10 @@ if ! command -v blender >/dev/null; then
 fi
 rm -rf "$work"
 mkdir -p "$work"
-"$grovecraft" grow "$samples/round.obj" --quiet --set renderType=Polygonal --set twigType=random --leaves broadleaf \
-  -o "$work/round-leaves.glb"
-report=$(blender -b --factory-startup --python-exit-code 1 --python "$here/blender_opens.py" -- "$work/round-leaves.glb" 2>&1) ||
-  { echo "$report"; echo "$work/round-leaves.glb: Blender cannot open it with its materials"; exit 1; }
-grep "Blender opens it" <<<"$report"
+for tree in round-leaves.glb round-leaves.obj; do
+  "$grovecraft" grow "$samples/round.obj" --quiet --set renderType=Polygonal --set twigType=random --leaves broadleaf \
+    -o "$work/$tree"
+  report=$(blender -b --factory-startup --python-exit-code 1 --python "$here/blender_opens.py" -- "$work/$tree" 2>&1) ||
+    { echo "$report"; echo "$work/$tree: Blender cannot open it with its materials"; exit 1; }
+  grep "Blender opens it" <<<"$report"
+done

@@ -128,15 +128,71 @@ TEST(ObjWriterTest, TheLibraryIsNamedOnlyWhenGivenAndHoldsEveryMaterialUsed) {
   }
 }
 
-TEST(ObjWriterTest, TheLibraryGoesBesideTheObj) {
+TEST(ObjWriterTest, TheLibraryAndThePicturesGoBesideTheObj) {
   const struct {
     const char* obj;
     const char* library;
-  } cases[] = {{"out/tree.obj", "out/tree.mtl"},
-               {"TREE.OBJ", "TREE.mtl"},
-               {"tree", "tree.mtl"},
-               {"tree.mtl", "tree.mtl.mtl"}};
-  for (const auto& c : cases) EXPECT_EQ(objMaterialPath(c.obj), std::filesystem::path(c.library)) << c.obj;
+    const char* leafPicture;
+  } cases[] = {{"out/tree.obj", "out/tree.mtl", "out/tree_leaf.png"},
+               {"TREE.OBJ", "TREE.mtl", "TREE_leaf.png"},
+               {"tree", "tree.mtl", "tree_leaf.png"},
+               {"tree.mtl", "tree.mtl.mtl", "tree_leaf.png"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.obj);
+    EXPECT_EQ(objMaterialPath(c.obj), std::filesystem::path(c.library));
+    EXPECT_EQ(picturesBeside(c.obj).leaf, std::filesystem::path(c.leafPicture));
+  }
+  EXPECT_EQ(picturesBeside("out/tree.obj").bark, std::filesystem::path("out/tree_bark.png"));
+}
+
+// The roof dressed: bark coordinates on its points (none on point 5, a seam
+// value of their own on the second quad's ridge point 2) and a leaf card.
+LayerSpec dressedRoofLayer() {
+  LayerSpec layer = roofLayer();
+  layer.points.insert(layer.points.end(), {{2, 0, 0}, {3, 0, 0}, {3, 1, 0}, {2, 1, 0}});
+  layer.polygons.push_back({GC_TYPE_FACE, "GC_leaf", {7, 8, 9, 10}, {}});
+  MapSpec bark{GC_VMAP_TXUV, "GC_bark_uv", 2, {}, {{{1, 2}, {9.0f, 9.0f}}}};
+  for (std::uint32_t p : {0u, 1u, 2u, 3u, 4u, 6u}) bark.points[p] = {2.0f * static_cast<float>(p), 3.0f};
+  MapSpec leaf{GC_VMAP_TXUV, "GC_leaf_uv", 2, {{7, {0, 0}}, {8, {1, 0}}, {9, {1, 1}}, {10, {0, 1}}}, {}};
+  layer.maps.push_back(bark);
+  layer.maps.push_back(leaf);
+  return layer;
+}
+
+// OBJ has one texture value a corner: on a dressed tree the tubes take the
+// bark's (not "GC_branch") and the leaves their own.
+TEST(ObjWriterTest, ADressedTreesFacesTakeTheBarksAndTheLeafsCoordinates) {
+  const std::string text = objText(dressedRoofLayer().build());
+  // Bark point values, its seam value, the leaf's point values, the 0, 0 of point 5.
+  EXPECT_EQ(linesOf(text, "vt"), (std::vector<std::string>{"0 3", "2 3", "4 3", "6 3", "8 3", "12 3", "9 9", "0 0",
+                                                           "1 0", "1 1", "0 1", "0 0"}));
+  EXPECT_EQ(linesOf(text, "f"),
+            (std::vector<std::string>{"1/1/1 2/2/2 3/3/3 4/4/4", "2/2/2 5/5/5 6/12/6 3/7/3", "1/1/1 4/4/4 7/6/7",
+                                      "8/8/8 9/9/9 10/10/10 11/11/11"}));
+  EXPECT_EQ(linesOf(text, "g"), (std::vector<std::string>{"GC_trunk", "GC_twig", "GC_leaf"}));
+}
+
+TEST(ObjWriterTest, ADressedTreesLibraryShowsTheLeafAndBarkPictures) {
+  const ForegroundLayer layer = dressedRoofLayer().build();
+  const std::string library = objMaterialText(layer, {"t_leaf.png", "t_bark.png"});
+  EXPECT_EQ(linesOf(library, "newmtl"), (std::vector<std::string>{"Default", "GC_trunk", "GC_twig", "GC_leaf"}));
+  // The links without a surface have no faces to show bark on.
+  EXPECT_EQ(linesOf(library, "map_Kd"), (std::vector<std::string>{"t_bark.png", "t_bark.png", "t_leaf.png"}));
+  EXPECT_EQ(linesOf(library, "map_d"), (std::vector<std::string>{"t_leaf.png"}));
+  const std::vector<std::string> colours = linesOf(library, "Kd");
+  ASSERT_EQ(colours.size(), 4u);
+  const std::array<double, 3> grey = linearSurfaceColour("");
+  const std::array<double, 3> twig = barkPictureTint("GC_twig");
+  EXPECT_EQ(numbers(colours[0]), std::vector<double>(grey.begin(), grey.end()));
+  EXPECT_EQ(numbers(colours[1]), (std::vector<double>{1, 1, 1}));
+  EXPECT_EQ(numbers(colours[2]), std::vector<double>(twig.begin(), twig.end()));
+  EXPECT_EQ(numbers(colours[3]), (std::vector<double>{1, 1, 1}));
+
+  // Without pictures (an .obj on standard output has no files beside it),
+  // the materials keep the surfaces' colours.
+  const std::string plain = objMaterialText(layer);
+  EXPECT_THAT(plain, Not(HasSubstr("map_")));
+  EXPECT_EQ(linesOf(plain, "Kd")[1], linesOf(objMaterialText(roofLayer().build()), "Kd")[1]);
 }
 
 TEST(SurfaceColoursTest, TheTreesSurfacesHaveColoursOfTheirOwn) {
