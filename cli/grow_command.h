@@ -38,6 +38,8 @@ struct GrowOptions {
   std::uint64_t maxCrownSize = modeler::kDefaultMaxCrownSize;  // the largest crown file read, in bytes
   std::string leaves;               // the leaf kind: none, broadleaf, needle, palm or round; empty for the preset's
   std::string leafTexture;          // the user's leaf picture (.png, RGBA) instead of the built-in one; empty for none
+  bool wind = false;                // .glb: wind data on every point
+  int lod = 0;                      // .glb: this many levels of detail; 0 for the tree alone
 };
 
 // Exit statuses of the command.
