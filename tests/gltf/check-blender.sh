@@ -18,3 +18,9 @@ mkdir -p "$work"
 report=$(blender -b --factory-startup --python-exit-code 1 --python "$here/blender_opens.py" -- "$work/round-leaves.glb" 2>&1) ||
   { echo "$report"; echo "$work/round-leaves.glb: Blender cannot open it with its materials"; exit 1; }
 grep "Blender opens it" <<<"$report"
+# Its three levels of detail, each an object of its own.
+"$grovecraft" grow "$samples/round.obj" --quiet --set renderType=Polygonal --set twigType=random --leaves broadleaf \
+  --lod 3 --wind -o "$work/round-lod.glb"
+report=$(blender -b --factory-startup --python-exit-code 1 --python "$here/blender_levels.py" -- "$work/round-lod.glb" 3 2>&1) ||
+  { echo "$report"; echo "$work/round-lod.glb: Blender does not open its three levels"; exit 1; }
+grep "Blender opens" <<<"$report"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Grows the skeleton, the Polygonal tree and the tree with leaves and bark of
-# every sample crown as binary glTF, validates each file with the Khronos glTF validator and opens it with
+# Grows the skeleton, the Polygonal tree, the tree with leaves and bark and its
+# levels of detail with wind data of every sample crown as binary glTF, validates each file with the Khronos glTF validator and opens it with
 # assimp.
 #   check-samples.sh GROVECRAFT SAMPLES_DIR WORK_DIR
 # Exits 77 (skipped) when the validator is not installed (scripts/install-deps
@@ -32,6 +32,11 @@ for crown in "$samples"/*.obj; do
   "$grovecraft" grow "$crown" --quiet --set renderType=Polygonal --set twigType=random --leaves broadleaf -o "$out"
   files+=("$out")
   dressed+=("$out")
+  # For game engines: three levels with wind in one file, and a file a level.
+  "$grovecraft" grow "$crown" --quiet --set renderType=Polygonal --set twigType=random --leaves broadleaf \
+    --lod 3 --wind -o "$work/$name-lod.glb"
+  "$grovecraft" grow "$crown" --quiet --set renderType=Polygonal --lod 3 --wind -o "$work/$name-lod{lod}.glb"
+  files+=("$work/$name-lod.glb" "$work/$name-lod0.glb" "$work/$name-lod1.glb" "$work/$name-lod2.glb")
 done
 [ ${#files[@]} -ge 2 ] || { echo "no sample crowns in $samples"; exit 1; }
 
