@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 #include <numeric>
+#include <optional>
 #include <string_view>
 
 #include "modeler/leaf_mesh.h"
@@ -89,7 +90,10 @@ class TubeBuilder {
     if (withBark_) bark();
   }
 
-  void add(const std::vector<std::uint32_t>& nodes) {
+  // A sunk foot starts a radius below the first node, inside the junction
+  // with the roots, which flares out below the tool's lowest ring: no gap
+  // shows where the two rings are turned apart.
+  void add(const std::vector<std::uint32_t>& nodes, bool sinkFoot) {
     const OutputTrees& trees = wind_.trees();
     std::array<std::uint32_t, 4> previous{};
     Point across{};
@@ -100,6 +104,7 @@ class TubeBuilder {
           unit(k + 1 < nodes.size() ? minus(positionOf(trees.nodes[nodes[k + 1]]), centre)
                                     : minus(centre, positionOf(trees.nodes[nodes[k - 1]])),
                {node.direction[0], node.direction[1], node.direction[2]});
+      const Point ringCentre = k == 0 && sinkFoot ? minus(centre, times(tangent, node.radius)) : centre;
       // The ring's frame carried from the one before, so the tube does not twist.
       const Point guess = k == 0 ? (std::abs(tangent[1]) < 0.9 ? Point{0.0, 1.0, 0.0} : Point{1.0, 0.0, 0.0}) : across;
       across = unit(minus(guess, times(tangent, dot(guess, tangent))), unit(cross(tangent, {0.0, 0.0, 1.0}), {1.0, 0.0, 0.0}));
@@ -110,7 +115,7 @@ class TubeBuilder {
         const double angle = std::numbers::pi / 4.0 + std::numbers::pi / 2.0 * static_cast<double>(c);
         const Point offset = plus(times(across, std::cos(angle) * node.radius * kSqrt2),
                                  times(other, std::sin(angle) * node.radius * kSqrt2));
-        ring[c] = point(plus(centre, offset), nodes[k], node.radius, static_cast<float>(c) * 0.25f, v, node);
+        ring[c] = point(plus(ringCentre, offset), nodes[k], node.radius, static_cast<float>(c) * 0.25f, v, node);
       }
       if (k > 0) quads(previous, ring, node, trees.nodes[nodes[k - 1]]);
       previous = ring;
@@ -200,6 +205,55 @@ void addThinnedLeaves(DetailLevel& level, const TreeWind& wind, const LeafPlacem
   addLeafCards(level.layer, kept);
 }
 
+// The roots of full, which the output trees do not hold, copied as the tool
+// wrote them: every polygon with a point on a root tube (the roots and their
+// junction with the trunk's lowest ring), with their texture values.
+void copyRoots(const ForegroundLayer& full, const TreeWind& wind, DetailLevel& level) {
+  std::vector<std::uint8_t> onRoot(full.points().size(), 0);
+  for (std::size_t p = 0; p < full.polygons().size(); ++p) {
+    const std::string* surface = full.surfaceOf(p);
+    if (surface == nullptr || *surface != "GC_root") continue;
+    for (const std::uint32_t point : full.pointsOf(p)) onRoot[point] = 1;
+  }
+  constexpr std::uint32_t kNotCopied = 0xFFFFFFFFu;
+  std::vector<std::uint32_t> copied(full.points().size(), kNotCopied);
+  std::vector<std::uint32_t> copiedPolygon(full.polygons().size(), kNotCopied);
+  std::vector<std::uint32_t> points;
+  for (std::size_t p = 0; p < full.polygons().size(); ++p) {
+    const std::span<const std::uint32_t> source = full.pointsOf(p);
+    if (source.size() < 3 || std::none_of(source.begin(), source.end(), [&](std::uint32_t q) { return onRoot[q] != 0; })) {
+      continue;
+    }
+    points.clear();
+    for (const std::uint32_t q : source) {
+      if (copied[q] == kNotCopied) {
+        copied[q] = level.layer.addPoint(full.points()[q]);
+        level.wind.push_back(wind.footPoint(full.points()[q]));
+      }
+      points.push_back(copied[q]);
+    }
+    const std::string* surface = full.surfaceOf(p);
+    copiedPolygon[p] = level.layer.addPolygon(full.polygons()[p].type,
+                                              surface ? std::optional<std::string_view>(*surface) : std::nullopt, points);
+  }
+  for (const char* name : {"GC_branch", "GC_bark_uv"}) {
+    if (!hasMap(full, name)) continue;
+    const VertexMap* source = nullptr;
+    for (const VertexMap& map : full.maps()) {
+      if (map.type == GC_VMAP_TXUV && map.name == name) source = &map;
+    }
+    VertexMap& target = level.layer.map(GC_VMAP_TXUV, name, 2);
+    for (std::size_t q = 0; q < copied.size(); ++q) {
+      if (copied[q] != kNotCopied && source->hasPoint(q)) level.layer.setPointValue(target, copied[q], source->point(q));
+    }
+    for (const CornerValue& corner : source->corners()) {
+      if (copiedPolygon[corner.polygon] != kNotCopied && copied[corner.point] != kNotCopied) {
+        level.layer.addCornerValue(target, copiedPolygon[corner.polygon], copied[corner.point], source->values(corner));
+      }
+    }
+  }
+}
+
 }  // namespace
 
 std::size_t triangleCount(const ForegroundLayer& layer) {
@@ -239,8 +293,10 @@ std::vector<DetailLevel> reducedLevels(const ForegroundLayer& full, const TreeWi
   std::vector<DetailLevel> levels;
   for (int k = 1; k < count; ++k) {
     const double share = std::pow(kLevelShare, k);
-    const double budget = share * static_cast<double>(tubeTriangles0);
     DetailLevel& level = levels.emplace_back();
+    copyRoots(full, wind, level);
+    const bool roots = !level.layer.polygons().empty();
+    const double budget = share * static_cast<double>(tubeTriangles0) - static_cast<double>(triangleCount(level.layer));
     std::vector<std::vector<std::uint32_t>> rings(chains.size());
     std::vector<std::uint8_t> taken(chains.size(), 0);
     double used = 0.0;
@@ -256,8 +312,8 @@ std::vector<DetailLevel> reducedLevels(const ForegroundLayer& full, const TreeWi
       rings[c] = std::move(kept);
     }
     TubeBuilder tubes(level, wind, withBark);
-    for (const std::vector<std::uint32_t>& chainRings : rings) {
-      if (chainRings.size() >= 2) tubes.add(chainRings);
+    for (std::size_t c = 0; c < chains.size(); ++c) {
+      if (rings[c].size() >= 2) tubes.add(rings[c], roots && chains[c].host < 0);
     }
     level.layer.finish();
     addThinnedLeaves(level, wind, placement, share, k);

@@ -46,6 +46,7 @@ TreeWind::TreeWind(const OutputTrees& trees) : trees_(trees), chainBase_(trees.n
       longest_.resize(tree + 1, 0.0);
       thickest_.resize(tree + 1, 0.0);
     }
+    if (node.parent < 0) feet_.push_back(static_cast<std::uint32_t>(i));
     longest_[tree] = std::max(longest_[tree], node.along);
     thickest_[tree] = std::max(thickest_[tree], node.radius);
   }
@@ -85,6 +86,19 @@ WindPoint TreeWind::leafPoint(std::uint32_t node, float flutter) const {
   return point;
 }
 
+WindPoint TreeWind::footPoint(const std::array<double, 3>& position) const {
+  if (feet_.empty()) return {};
+  std::uint32_t foot = feet_.front();
+  for (const std::uint32_t candidate : feet_) {
+    if (squaredDistance(position, trees_.nodes[candidate].position) < squaredDistance(position, trees_.nodes[foot].position)) {
+      foot = candidate;
+    }
+  }
+  WindPoint point = tubePoint(foot, trees_.nodes[foot].radius);
+  point.values[2] = 0.0f;
+  return point;
+}
+
 WindData windData(const ForegroundLayer& layer, const TreeWind& wind, const LeafPlacement& placement) {
   const OutputTrees& trees = wind.trees();
   const std::size_t pointCount = layer.points().size();
@@ -101,10 +115,8 @@ WindData windData(const ForegroundLayer& layer, const TreeWind& wind, const Leaf
       if (point < pointCount) root[point] = 1;
     }
   }
-  std::vector<std::uint32_t> feet;
   std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> byV;
   for (std::size_t i = 0; i < trees.nodes.size(); ++i) {
-    if (trees.nodes[i].parent < 0) feet.push_back(static_cast<std::uint32_t>(i));
     byV[vKey(trees, trees.nodes[i])].push_back(static_cast<std::uint32_t>(i));
   }
   const auto nearest = [&](const std::array<double, 3>& position, const std::vector<std::uint32_t>& candidates) {
@@ -131,10 +143,7 @@ WindData windData(const ForegroundLayer& layer, const TreeWind& wind, const Leaf
         continue;
       }
     }
-    if (feet.empty()) continue;
-    const std::uint32_t foot = nearest(position, feet);
-    out[p] = wind.tubePoint(foot, trees.nodes[foot].radius);
-    out[p].values[2] = 0.0f;
+    out[p] = wind.footPoint(position);
   }
   for (const PlacedLeaf& leaf : placement.leaves) {
     for (std::uint32_t c = leaf.firstCard; c < leaf.firstCard + leaf.cardCount; ++c) {

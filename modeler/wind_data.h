@@ -43,6 +43,9 @@ class TreeWind {
   WindPoint tubePoint(std::uint32_t node, double radius) const;
   // The wind of a leaf's point: its chain's, level 3, and flutter.
   WindPoint leafPoint(std::uint32_t node, float flutter) const;
+  // The wind of a point that stands still with the trunk's foot nearest it
+  // (roots): the trunk's, flexibility 0.
+  WindPoint footPoint(const std::array<double, 3>& position) const;
 
   const OutputTrees& trees() const { return trees_; }
 
@@ -51,6 +54,7 @@ class TreeWind {
   std::vector<std::uint32_t> chainBase_;  // by node
   std::vector<double> longest_;           // by tree
   std::vector<double> thickest_;          // by tree
+  std::vector<std::uint32_t> feet_;       // the first node of each tree
 };
 
 // The wind data of the layer the tool wrote, dressed with placement (empty

@@ -271,7 +271,9 @@ TEST(GameTreeWindTest, EveryTubePointPivotsOnTheBaseOfItsOwnBranch) {
       const auto [from, to] = chainBases.equal_range(data[p].pivot);
       ASSERT_NE(from, to) << "point " << p << " pivots on no branch's base";
       const bool onItsBranch = std::any_of(from, to, [&](const auto& base) {
-        const double reach = nodes[base.second].radius * 1.4142135623730951 * 1.001 + 1e-5;
+        // A trunk's reduced tube starts a radius below its foot, in the junction with the roots.
+        const double corner = nodes[base.second].parent < 0 ? 1.7320508075688772 : 1.4142135623730951;
+        const double reach = nodes[base.second].radius * corner * 1.001 + 1e-5;
         return distanceToAxis(layer.points()[p], nodes, base.second) <= reach &&
                wind.phase(static_cast<std::uint32_t>(base.second)) == data[p].values[1];
       });
