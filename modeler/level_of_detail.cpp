@@ -122,7 +122,7 @@ class TubeBuilder {
     }
     const GCOutputNode& tip = trees.nodes[nodes.back()];
     const Point tipTangent = unit(minus(positionOf(tip), positionOf(trees.nodes[nodes[nodes.size() - 2]])), {0.0, 1.0, 0.0});
-    const std::uint32_t apex = point(plus(positionOf(tip), times(tipTangent, tip.radius)), nodes.back(), 0.0, 0.125f,
+    const std::uint32_t apex = point(plus(positionOf(tip), times(tipTangent, tip.radius)), nodes.back(), tip.radius, 0.125f,
                                      vOf(tip), tip);
     for (std::size_t c = 0; c < 4; ++c) {
       const std::size_t d = (c + 1) % 4;

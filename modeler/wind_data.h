@@ -37,7 +37,7 @@ class TreeWind {
   float phase(std::uint32_t node) const;
   // 1 − (1 − d / D)·(r / R): d the length along the tree, D the tree's
   // longest, r the written radius, R the tree's thickest. 0 at the foot of
-  // the trunk, 1 at a tip.
+  // the trunk, nearly 1 at the thin tips.
   float flexibility(std::uint32_t node, double radius) const;
   // The wind of a point of a tube at the node with that radius.
   WindPoint tubePoint(std::uint32_t node, double radius) const;
