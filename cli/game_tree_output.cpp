@@ -3,9 +3,9 @@
 #include <optional>
 #include <string>
 
+#include "modeler/game_tree.h"
 #include "modeler/level_of_detail.h"
 #include "modeler/modeler_error.h"
-#include "modeler/wind_data.h"
 
 namespace gc::cli {
 
@@ -53,13 +53,8 @@ std::vector<std::unique_ptr<modeler::AtomicFile>> writeGameTree(const GrowOption
                                                                 const modeler::LeafPlacement& placement,
                                                                 const modeler::GlbPictures& pictures,
                                                                 std::ostream& err) {
-  const modeler::TreeWind wind(trees);
-  const std::optional<modeler::WindData> fullWind =
-      options.wind ? std::optional(modeler::windData(layer, wind, placement)) : std::nullopt;
-  const std::vector<modeler::DetailLevel> reduced = modeler::reducedLevels(layer, wind, placement, options.lod);
-  std::vector<modeler::GlbLevel> levels{{&layer, fullWind ? &*fullWind : nullptr}};
-  for (const modeler::DetailLevel& level : reduced) levels.push_back({&level.layer, options.wind ? &level.wind : nullptr});
-
+  const modeler::GameTree tree(layer, trees, placement, options.lod, options.wind);
+  const std::span<const modeler::GlbLevel> levels = tree.levels();
   if (options.verbosity != Verbosity::kQuiet && options.lod > 0) {
     err << "grovecraft: " << options.output << ":";
     for (std::size_t k = 0; k < levels.size(); ++k) {
@@ -73,7 +68,7 @@ std::vector<std::unique_ptr<modeler::AtomicFile>> writeGameTree(const GrowOption
     return files;
   }
   for (std::size_t k = 0; k < levels.size(); ++k) {
-    files.push_back(writeFile(levelFileName(options.output, k), std::span(&levels[k], 1), pictures));
+    files.push_back(writeFile(levelFileName(options.output, k), levels.subspan(k, 1), pictures));
   }
   return files;
 }

@@ -3,6 +3,7 @@
 import { LeavesSection } from './leaves.js';
 import { Panel } from './panel.js';
 import { TreeView, treeFromBytes } from './view.js';
+import { GameTreeSection } from './wind.js';
 
 const root = document;
 const status = root.querySelector('#build-status');
@@ -131,6 +132,7 @@ function watchProgress() {
 let panel;
 let view;
 let leaves;
+let gameTree;
 
 function nextFrame() {
   return new Promise((resolve) => requestAnimationFrame(() => resolve()));
@@ -151,6 +153,7 @@ async function applyState(state, editStart) {
       const tree = treeFromBytes(await download('/api/tree'));
       const drawStart = performance.now();
       view.setTree(tree);
+      gameTree.treeChanged();
       await nextFrame();
       const shownAt = performance.now();
       studio.treesShown += 1;
@@ -216,6 +219,7 @@ async function start() {
   leaves = new LeavesSection(root.querySelector('#leaves'), (body) => change('/api/leaves', body));
   view = new TreeView(root.querySelector('#view'));
   view.setCrown(crown);
+  gameTree = new GameTreeSection(root.querySelector('#game-tree'), view, (studio.gameTree = {}));
   root.querySelector('#rebuild').addEventListener('click', () => change('/api/rebuild'));
   root.querySelector('#reset').addEventListener('click', () => change('/api/reset'));
   await applyState(state, null);
