@@ -61,6 +61,9 @@ std::vector<std::unique_ptr<modeler::AtomicFile>> writeGameTree(const GrowOption
       err << (k ? "," : "") << " LOD" << k << " " << modeler::triangleCount(*levels[k].layer) << " triangles";
     }
     err << '\n';
+    if (levels.size() > 1 && modeler::triangleCount(*levels[0].layer) == 0) {
+      err << "grovecraft: --lod: the tree has no faces to reduce (a skeleton): its further levels are empty\n";
+    }
   }
   std::vector<std::unique_ptr<modeler::AtomicFile>> files;
   if (options.output.find(kLevelPlaceholder) == std::string::npos) {

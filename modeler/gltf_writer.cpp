@@ -396,9 +396,11 @@ class ModelBuilder {
       const std::string name = "tree_LOD" + std::to_string(level);
       tinygltf::Node node;
       node.name = name;
-      meshes_[level].name = name;
-      model_.meshes.push_back(std::move(meshes_[level]));
-      node.mesh = static_cast<int>(model_.meshes.size() - 1);
+      if (!meshes_[level].primitives.empty()) {
+        meshes_[level].name = name;
+        model_.meshes.push_back(std::move(meshes_[level]));
+        node.mesh = static_cast<int>(model_.meshes.size() - 1);
+      }
       const int index = static_cast<int>(model_.nodes.size());
       model_.nodes[0].children.push_back(index);
       if (level > 0) lower.emplace_back(index);

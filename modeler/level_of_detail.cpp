@@ -289,6 +289,12 @@ std::vector<DetailLevel> reducedLevels(const ForegroundLayer& full, const TreeWi
     return trees.nodes[chains[a].first].radius > trees.nodes[chains[b].first].radius;
   });
   const bool withBark = hasMap(full, "GC_bark_uv");
+  // A skeleton has no tubes to reduce: its levels get none either.
+  bool tubes = false;
+  for (std::size_t p = 0; p < full.polygons().size() && !tubes; ++p) {
+    const std::string* surface = full.surfaceOf(p);
+    tubes = surface && (*surface == "GC_trunk" || *surface == "GC_twig") && full.polygons()[p].pointCount >= 3;
+  }
 
   std::vector<DetailLevel> levels;
   for (int k = 1; k < count; ++k) {
@@ -300,7 +306,7 @@ std::vector<DetailLevel> reducedLevels(const ForegroundLayer& full, const TreeWi
     std::vector<std::vector<std::uint32_t>> rings(chains.size());
     std::vector<std::uint8_t> taken(chains.size(), 0);
     double used = 0.0;
-    for (const std::size_t c : order) {
+    for (const std::size_t c : tubes ? order : std::vector<std::size_t>{}) {
       const Chain& chain = chains[c];
       const bool trunk = chain.host < 0;
       if (!trunk && !taken[static_cast<std::size_t>(chain.host)]) continue;
@@ -311,9 +317,9 @@ std::vector<DetailLevel> reducedLevels(const ForegroundLayer& full, const TreeWi
       taken[c] = 1;
       rings[c] = std::move(kept);
     }
-    TubeBuilder tubes(level, wind, withBark);
+    TubeBuilder builder(level, wind, withBark);
     for (std::size_t c = 0; c < chains.size(); ++c) {
-      if (rings[c].size() >= 2) tubes.add(rings[c], roots && chains[c].host < 0);
+      if (rings[c].size() >= 2) builder.add(rings[c], roots && chains[c].host < 0);
     }
     level.layer.finish();
     addThinnedLeaves(level, wind, placement, share, k);

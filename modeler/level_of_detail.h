@@ -36,7 +36,8 @@ std::size_t triangleCount(const ForegroundLayer& layer);
 // while they fit the tubes' share, a chain only with the chain it leaves; the
 // trunks always. Leaves: each kept by a seeded draw of its own with the
 // level's share, scaled about its base by 1 / √share so that the crown keeps
-// its leaf area.
+// its leaf area. A tree in full without tubes (a skeleton) gets levels
+// without tubes.
 std::vector<DetailLevel> reducedLevels(const ForegroundLayer& full, const TreeWind& wind,
                                        const LeafPlacement& placement, int count);
 

@@ -36,7 +36,9 @@ for crown in "$samples"/*.obj; do
   "$grovecraft" grow "$crown" --quiet --set renderType=Polygonal --set twigType=random --leaves broadleaf \
     --lod 3 --wind -o "$work/$name-lod.glb"
   "$grovecraft" grow "$crown" --quiet --set renderType=Polygonal --lod 3 --wind -o "$work/$name-lod{lod}.glb"
-  files+=("$work/$name-lod.glb" "$work/$name-lod0.glb" "$work/$name-lod1.glb" "$work/$name-lod2.glb")
+  "$grovecraft" grow "$crown" --quiet --lod 2 --wind -o "$work/$name-skeleton-lod.glb"
+  files+=("$work/$name-lod.glb" "$work/$name-lod0.glb" "$work/$name-lod1.glb" "$work/$name-lod2.glb"
+          "$work/$name-skeleton-lod.glb")
 done
 [ ${#files[@]} -ge 2 ] || { echo "no sample crowns in $samples"; exit 1; }
 
