@@ -93,13 +93,13 @@ double roundVeins(double u, double v) {
 LeafDrawing drawingOf(LeafPicture picture) {
   switch (picture) {
     case LeafPicture::kNeedle:
-      return {needleInside, {0.09, 0.27, 0.12}, {0.14, 0.36, 0.15}, {0.2, 0.42, 0.2}, needleVeins};
+      return {needleInside, {0.13, 0.36, 0.15}, {0.2, 0.46, 0.2}, {0.26, 0.52, 0.25}, needleVeins};
     case LeafPicture::kPalm:
-      return {palmInside, {0.2, 0.42, 0.1}, {0.32, 0.52, 0.14}, {0.45, 0.55, 0.22}, palmVeins};
+      return {palmInside, {0.26, 0.52, 0.13}, {0.38, 0.62, 0.18}, {0.5, 0.64, 0.27}, palmVeins};
     case LeafPicture::kRound:
-      return {roundInside, {0.22, 0.46, 0.1}, {0.36, 0.58, 0.16}, {0.42, 0.62, 0.25}, roundVeins};
+      return {roundInside, {0.28, 0.56, 0.13}, {0.42, 0.68, 0.2}, {0.48, 0.72, 0.3}, roundVeins};
     default:
-      return {broadleafInside, {0.16, 0.4, 0.08}, {0.3, 0.52, 0.12}, {0.38, 0.58, 0.2}, broadleafVeins};
+      return {broadleafInside, {0.22, 0.5, 0.11}, {0.36, 0.62, 0.16}, {0.44, 0.68, 0.25}, broadleafVeins};
   }
 }
 
