@@ -7,6 +7,7 @@
 #include <string>
 
 #include "cli/batch_runner.h"
+#include "cli/game_tree_options.h"
 #include "cli/grow_command.h"
 #include "cli/interrupt_handler.h"
 #include "cli/leaf_options.h"
@@ -163,6 +164,7 @@ int runCommandLine(int argc, const char* const* argv, const GCModuleDescriptor* 
   CLI::Option* quietOption = grow->add_flag("-q,--quiet", quiet, "Tell nothing but errors");
   grow->add_flag("-v,--verbose", verbose, "Also tell each tree's points, polygons and build time")->excludes(quietOption);
   addLeafOptions(*grow, options);
+  addGameTreeOptions(*grow, options);
   grow->footer(std::string(kGrowExamples) + "\n" + fieldList() + "\n\n" + leafFieldList() + "\n\n" + kExitStatuses);
 
   PanelOptions panelOptions;

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "cli/crown_contents.h"
+#include "cli/game_tree_output.h"
 #include "cli/leaf_request.h"
 #include "cli/parameter_value.h"
 #include "cli/preset_command.h"
@@ -19,6 +20,7 @@
 #include "modeler/gltf_writer.h"
 #include "modeler/host.h"
 #include "modeler/layer_dump.h"
+#include "modeler/leaf_placement.h"
 #include "modeler/leaf_preset_file.h"
 #include "modeler/lwo2_writer.h"
 #include "modeler/modeler_error.h"
@@ -214,9 +216,10 @@ modeler::GlbPictures treePictures(const LeafRequest& leaves, const std::string& 
 
 void writeOutputs(const GrowOptions& options, OutputFormat format, modeler::Host& host,
                   const std::optional<modeler::Image>& thumbnail, const modeler::GlbPictures& pictures,
-                  std::ostream& err) {
+                  const LeafRequest& leaves, std::ostream& err) {
   std::optional<modeler::AtomicFile> tree;
   std::optional<modeler::AtomicFile> materials;
+  std::vector<std::unique_ptr<modeler::AtomicFile>> gameTree;
   std::optional<modeler::AtomicFile> paths;
   std::optional<modeler::AtomicFile> picture;
   std::optional<modeler::AtomicFile> leafPicture;
@@ -224,7 +227,22 @@ void writeOutputs(const GrowOptions& options, OutputFormat format, modeler::Host
   if (!options.pathsFile.empty() && !host.growthReport().last()) {
     throw CommandError(kExitBuildFailed, options.pathsFile + ": not written, the module reported no grown paths");
   }
-  if (format != OutputFormat::kNone) {
+  if (format != OutputFormat::kNone && wantsGameTree(options)) {
+    createFolderOf(options.output);
+    const std::optional<modeler::OutputTrees>& trees = host.growthReport().outputTrees();
+    if (!trees) throw CommandError(kExitBuildFailed, options.output + ": the module reported no output trees");
+    host.monitors().stage("writing " + options.output);
+    // The leaves again, as the dressing placed them: the same trees and settings give the same leaves.
+    const modeler::LeafPlacement placement =
+        leaves.on ? modeler::placeLeaves(*trees, leaves.settings) : modeler::LeafPlacement{};
+    try {
+      gameTree = writeGameTree(options, host.foreground(), *trees, placement, pictures, err);
+    } catch (const modeler::FileError&) {
+      throw;
+    } catch (const ModelerError& e) {
+      throw CommandError(kExitBuildFailed, e.what());
+    }
+  } else if (format != OutputFormat::kNone) {
     const std::string name = shownName(options.output);
     const std::optional<modeler::ForegroundLayer> refined = refinedForExport(options, format, host, err);
     if (options.output == kStandardOutputName) {
@@ -283,6 +301,7 @@ void writeOutputs(const GrowOptions& options, OutputFormat format, modeler::Host
   if (barkPicture) barkPicture->commit();
   if (materials) materials->commit();
   if (tree) tree->commit();
+  for (const std::unique_ptr<modeler::AtomicFile>& level : gameTree) level->commit();
   if (paths) paths->commit();
   if (picture) picture->commit();
 }
@@ -309,6 +328,7 @@ int grow(const GrowOptions& options, const GCModuleDescriptor* builtIn, std::ost
   nlohmann::json leafValues = nlohmann::json::object();
   const std::vector<ParameterEdit> edits = parameterEdits(options, recordEdits, warnings, leafValues);
   checkOutputTargets(options, format);
+  checkGameTreeOptions(options, format);
   if (!options.thumbnail.empty()) checkThumbnailPath(options.thumbnail);
   std::optional<modeler::PresetStore> presets;
   if (!options.preset.empty() || !options.addPreset.empty()) presets.emplace(presetsFolder(options.presetsFolder));
@@ -340,8 +360,9 @@ int grow(const GrowOptions& options, const GCModuleDescriptor* builtIn, std::ost
   modeler::Host host({quiet ? &boxes : &err, &err, options.drawProgress && !quiet});
   // The grown paths report costs a good part of a build: asked for only
   // with --paths; the output trees only for leaves.
-  if (options.pathsFile.empty() && !leaves.on) host.withhold(GC_SERVICE_GROWTH_REPORT);
-  host.growthReport().ask(!options.pathsFile.empty(), leaves.on);
+  const bool needsTrees = leaves.on || wantsGameTree(options);
+  if (options.pathsFile.empty() && !needsTrees) host.withhold(GC_SERVICE_GROWTH_REPORT);
+  host.growthReport().ask(!options.pathsFile.empty(), needsTrees);
   host.background() = std::move(layers);
   modeler::ToolSession session(host, module);
   if (!options.preset.empty()) applyStoredPreset(host, *presets, options.preset);
@@ -366,7 +387,7 @@ int grow(const GrowOptions& options, const GCModuleDescriptor* builtIn, std::ost
     std::optional<modeler::Image> thumbnail;
     if (!options.thumbnail.empty()) thumbnail = captureThumbnail(host, session);
     putTreeBack(host.foreground(), frame);
-    writeOutputs(options, format, host, thumbnail, pictures, err);
+    writeOutputs(options, format, host, thumbnail, pictures, leaves, err);
     if (options.outputByDefault && !options.seed && options.verbosity != Verbosity::kQuiet) {
       err << "grovecraft: wrote " << options.output << " (no -o given)\n";
     }

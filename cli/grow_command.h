@@ -48,6 +48,8 @@ struct GrowOptions {
   bool warn = true;                 // tell warnings (values far outside their sliders, a crown that looks turned)
   std::string leaves;               // the leaf kind: none, broadleaf, needle, palm or round; empty for the preset's
   std::string leafTexture;          // the user's leaf picture (.png, RGBA) instead of the built-in one; empty for none
+  bool wind = false;                // .glb: wind data on every point
+  int lod = 0;                      // .glb: this many levels of detail; 0 for the tree alone
 };
 
 // The tree file the command writes when no -o is given: the first crown's

@@ -257,7 +257,11 @@ class ModelBuilder {
     model_.buffers.emplace_back();
   }
 
-  void add(const ForegroundLayer& layer, const Primitive& source, bool withUvs, const std::vector<CarriedMap>& maps) {
+  // The next primitives go to a mesh of their own.
+  void beginLevel() { meshes_.emplace_back(); }
+
+  void add(const ForegroundLayer& layer, const Primitive& source, bool withUvs, const std::vector<CarriedMap>& maps,
+           bool withWind) {
     tinygltf::Primitive primitive;
     primitive.material = material(source.surface == kNoName ? std::nullopt
                                                             : std::optional<std::string>(layer.name(source.surface)),
@@ -295,9 +299,15 @@ class ModelBuilder {
           accessor(vertices, TINYGLTF_COMPONENT_TYPE_FLOAT, accessorType(carried.attribute->components),
                    TINYGLTF_TARGET_ARRAY_BUFFER);
     }
+    if (withWind) {
+      primitive.attributes["_WIND"] =
+          accessor(vertices, TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC4, TINYGLTF_TARGET_ARRAY_BUFFER);
+      primitive.attributes["_PIVOT"] =
+          accessor(vertices, TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC3, TINYGLTF_TARGET_ARRAY_BUFFER);
+    }
     primitive.indices = accessor(source.indices.size(), TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT, TINYGLTF_TYPE_SCALAR,
                                  TINYGLTF_TARGET_ELEMENT_ARRAY_BUFFER);
-    mesh_.primitives.push_back(std::move(primitive));
+    meshes_.back().primitives.push_back(std::move(primitive));
   }
 
   // The bytes the views lay out.
@@ -320,12 +330,17 @@ class ModelBuilder {
     }
     tinygltf::Node node;
     node.name = "Grovecraft tree";
-    if (!mesh_.primitives.empty()) {
-      mesh_.name = "Grovecraft tree";
-      model_.meshes.push_back(std::move(mesh_));
-      node.mesh = 0;
+    if (meshes_.size() == 1) {
+      if (!meshes_[0].primitives.empty()) {
+        meshes_[0].name = "Grovecraft tree";
+        model_.meshes.push_back(std::move(meshes_[0]));
+        node.mesh = 0;
+      }
+      model_.nodes.push_back(std::move(node));
+    } else {
+      model_.nodes.push_back(std::move(node));
+      addLevelNodes();
     }
-    model_.nodes.push_back(std::move(node));
     tinygltf::Scene scene;
     scene.nodes.push_back(0);
     model_.scenes.push_back(std::move(scene));
@@ -337,7 +352,10 @@ class ModelBuilder {
   // every component is 4 bytes wide, so every view starts 4-byte aligned.
   int accessor(std::size_t count, int componentType, int type, int target, std::vector<double> low = {},
                std::vector<double> high = {}) {
-    const std::size_t width = type == TINYGLTF_TYPE_VEC3 ? 3 : type == TINYGLTF_TYPE_VEC2 ? 2 : 1;
+    const std::size_t width = type == TINYGLTF_TYPE_VEC4   ? 4
+                              : type == TINYGLTF_TYPE_VEC3 ? 3
+                              : type == TINYGLTF_TYPE_VEC2 ? 2
+                                                           : 1;
     tinygltf::BufferView view;
     view.buffer = 0;
     view.byteOffset = bufferLength_;
@@ -409,9 +427,38 @@ class ModelBuilder {
     return index;
   }
 
+  // The levels as children of the tree's node, the first naming the others
+  // in MSFT_lod with the screen coverage below which each gives way to the
+  // next (the last: below which the tree is not drawn).
+  void addLevelNodes() {
+    tinygltf::Value::Array lower;
+    tinygltf::Value::Array coverage;
+    double cover = 0.4;
+    for (std::size_t level = 0; level < meshes_.size(); ++level) {
+      const std::string name = "tree_LOD" + std::to_string(level);
+      tinygltf::Node node;
+      node.name = name;
+      if (!meshes_[level].primitives.empty()) {
+        meshes_[level].name = name;
+        model_.meshes.push_back(std::move(meshes_[level]));
+        node.mesh = static_cast<int>(model_.meshes.size() - 1);
+      }
+      const int index = static_cast<int>(model_.nodes.size());
+      model_.nodes[0].children.push_back(index);
+      if (level > 0) lower.emplace_back(index);
+      coverage.emplace_back(cover);
+      cover *= 0.375;
+      model_.nodes.push_back(std::move(node));
+    }
+    tinygltf::Node& full = model_.nodes[1];
+    full.extensions["MSFT_lod"] = tinygltf::Value(tinygltf::Value::Object{{"ids", tinygltf::Value(lower)}});
+    full.extras = tinygltf::Value(tinygltf::Value::Object{{"MSFT_screencoverage", tinygltf::Value(coverage)}});
+    model_.extensionsUsed.push_back("MSFT_lod");
+  }
+
   tinygltf::Model& model_;
   const GlbPictures& pictures_;
-  tinygltf::Mesh mesh_;
+  std::vector<tinygltf::Mesh> meshes_;
   std::unordered_map<std::string, int> materials_;
   std::unordered_map<std::string, int> textures_;
   std::vector<const std::string*> pictureBytes_;
@@ -433,7 +480,7 @@ void putValues(OutputBuffer& out, std::span<const T> values) {
 // The bytes of one primitive's views, in the order ModelBuilder::add laid
 // them out.
 void writePrimitiveData(OutputBuffer& out, const ForegroundLayer& layer, const Primitive& source, bool withUvs,
-                        const std::vector<CarriedMap>& maps) {
+                        const std::vector<CarriedMap>& maps, const WindData* wind) {
   for (int point : source.vertexPoints) {
     const auto& p = layer.points()[static_cast<std::size_t>(point)];
     const std::array<float, 3> position{static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])};
@@ -462,6 +509,10 @@ void writePrimitiveData(OutputBuffer& out, const ForegroundLayer& layer, const P
       putValues<float>(out, std::span<const float>(values.data(), components));
     }
   }
+  if (wind != nullptr) {
+    for (int point : source.vertexPoints) putValues<float>(out, (*wind)[static_cast<std::size_t>(point)].values);
+    for (int point : source.vertexPoints) putValues<float>(out, (*wind)[static_cast<std::size_t>(point)].pivot);
+  }
   putValues<std::uint32_t>(out, source.indices);
 }
 
@@ -488,14 +539,30 @@ std::string modelJson(const tinygltf::Model& model, std::size_t bufferLength) {
 }  // namespace
 
 void writeGlb(OutputBuffer& out, const ForegroundLayer& layer, const GlbPictures& pictures) {
+  const GlbLevel level{&layer, nullptr};
+  writeGlb(out, std::span<const GlbLevel>(&level, 1), pictures);
+}
+
+void writeGlb(OutputBuffer& out, std::span<const GlbLevel> levels, const GlbPictures& pictures) {
   tinygltf::Model model;
   model.asset.version = "2.0";
   model.asset.generator = "Grovecraft " GROVECRAFT_VERSION;
   ModelBuilder builder(model, pictures);
-  const bool withUvs = branchMap(layer) != nullptr;
-  const std::vector<CarriedMap> maps = carriedMaps(layer);
-  const std::vector<Primitive> list = primitives(layer);
-  for (const Primitive& primitive : list) builder.add(layer, primitive, withUvs, maps);
+  std::vector<std::vector<Primitive>> lists;
+  std::vector<std::vector<CarriedMap>> mapLists;
+  for (const GlbLevel& level : levels) {
+    const ForegroundLayer& layer = *level.layer;
+    if (level.wind != nullptr && level.wind->size() != layer.points().size()) {
+      throw ModelerError("the wind data do not match the tree's points");
+    }
+    builder.beginLevel();
+    const bool withUvs = branchMap(layer) != nullptr;
+    lists.push_back(primitives(layer));
+    mapLists.push_back(carriedMaps(layer));
+    for (const Primitive& primitive : lists.back()) {
+      builder.add(layer, primitive, withUvs, mapLists.back(), level.wind != nullptr);
+    }
+  }
   builder.finish();
   const std::size_t bufferLength = builder.bufferLength();
   if (bufferLength == 0) model.buffers.clear();
@@ -517,7 +584,13 @@ void writeGlb(OutputBuffer& out, const ForegroundLayer& layer, const GlbPictures
   if (bufferLength == 0) return;
   putWord(out, static_cast<std::uint32_t>(bufferLength));
   putWord(out, 0x004E4942u);  // BIN
-  for (const Primitive& primitive : list) writePrimitiveData(out, layer, primitive, withUvs, maps);
+  for (std::size_t level = 0; level < levels.size(); ++level) {
+    const ForegroundLayer& layer = *levels[level].layer;
+    const bool withUvs = branchMap(layer) != nullptr;
+    for (const Primitive& primitive : lists[level]) {
+      writePrimitiveData(out, layer, primitive, withUvs, mapLists[level], levels[level].wind);
+    }
+  }
   for (const std::string* png : builder.pictures()) {
     out.put(*png);
     out.put(std::string_view("\0\0\0", (4 - png->size() % 4) % 4));

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <filesystem>
+#include <span>
 #include <string>
 
 #include "modeler/foreground_layer.h"
 #include "modeler/output_buffer.h"
+#include "modeler/wind_data.h"
 
 namespace gc::modeler {
 
@@ -53,6 +55,22 @@ struct GlbPictures {
 // file would exceed the format's 4 GiB.
 std::string glbBytes(const ForegroundLayer& layer);
 void writeGlb(OutputBuffer& out, const ForegroundLayer& layer, const GlbPictures& pictures = {});
+
+// One level of detail of a tree: its layer and, for wind, the wind data of
+// every point of it.
+struct GlbLevel {
+  const ForegroundLayer* layer = nullptr;
+  const WindData* wind = nullptr;
+};
+
+// The levels as above, the first the full tree. With wind data, every
+// primitive also carries _WIND (VEC4 float: level, phase, flexibility,
+// flutter) and _PIVOT (VEC3 float) of its points. One level makes the one
+// node "Grovecraft tree"; several make it a parent of one node a level,
+// "tree_LOD0", "tree_LOD1", ..., each with its own mesh, and tree_LOD0 lists
+// the others in the MSFT_lod extension with MSFT_screencoverage hints in its
+// extras.
+void writeGlb(OutputBuffer& out, std::span<const GlbLevel> levels, const GlbPictures& pictures);
 
 // Writes glbBytes(layer) to path atomically; errors name the path.
 void writeGlb(const std::filesystem::path& path, const ForegroundLayer& layer);

@@ -7,6 +7,7 @@ import { SeedShuffle } from './seed_shuffle.js';
 import { materialLibrary, usedMaterials, withMaterialLibrary } from './obj_materials.js';
 import { Shelf } from './shelf.js';
 import { TreeView, treeFromBytes } from './view.js';
+import { GameTreeSection } from './wind.js';
 
 const root = document;
 const status = root.querySelector('#build-status');
@@ -63,6 +64,7 @@ let shownTree = null;
 let pinned = null; // {values, crown} of the pinned tree
 let shelf;
 let leaves;
+let gameTree;
 const history = new EditHistory();
 const shuffler = new SeedShuffle();
 let refreshId;
@@ -307,6 +309,7 @@ async function applyState(state, editStart) {
       const drawStart = performance.now();
       view.setTree(tree);
       shownTree = tree;
+      gameTree.treeChanged();
       await nextFrame();
       const shownAt = performance.now();
       studio.treesShown += 1;
@@ -498,6 +501,7 @@ async function start() {
   view.setCrown(crown);
   root.querySelector('#pin').addEventListener('click', pin);
   root.querySelector('#unpin').addEventListener('click', unpin);
+  gameTree = new GameTreeSection(root.querySelector('#game-tree'), view, (studio.gameTree = {}));
   root.querySelector('#rebuild').addEventListener('click', () => change('/api/rebuild'));
   root.querySelector('#stale-rebuild').addEventListener('click', () => change('/api/rebuild'));
   root.querySelector('#reset').addEventListener('click', () => recordedChange('/api/reset'));

@@ -235,6 +235,13 @@ struct StudioServer::State {
         response.set_header("Content-Disposition", "attachment; filename=\"tree." + format + "\"");
       }
     });
+    // The last tree with its levels of detail and wind data, for the page's preview.
+    http.Get("/api/game-tree.glb", [this](const httplib::Request& request, httplib::Response& response) {
+      const std::string levels = request.has_param("lod") ? request.get_param_value("lod") : "1";
+      const bool wind = request.get_param_value("wind") == "1";
+      const int count = levels.size() == 1 && levels[0] >= '1' && levels[0] <= '8' ? levels[0] - '0' : 0;
+      answer(response, [this, count, wind] { return session->gameTree(count, wind); }, "model/gltf-binary");
+    });
     http.Get("/api/presets/thumbnail.png", [this](const httplib::Request& request, httplib::Response& response) {
       const std::string name = request.get_param_value("name");
       answer(response, [this, &name] { return session->presetThumbnail(name); }, "image/png");

@@ -19,6 +19,7 @@
 #include "modeler/output_buffer.h"
 #include "modeler/tree_dressing.h"
 #include "modeler/tree_pictures.h"
+#include "studio/server/studio_game_tree.h"
 #include "studio/server/studio_panel.h"
 #include "studio/server/studio_scene.h"
 
@@ -288,6 +289,13 @@ std::string StudioSession::download(const std::string& format) const {
     return out.take();
   }
   throw StudioRequestError(404, "no download format '" + format + "'");
+}
+
+std::string StudioSession::gameTree(int levelCount, bool withWind) const {
+  const modeler::GlbPictures pictures =
+      leaves_.on() ? modeler::GlbPictures{leafPicture(), barkPicture()} : modeler::GlbPictures{};
+  return studioGameTree(host_->foreground(), host_->growthReport().outputTrees(), leaves_, pictures, levelCount,
+                        withWind);
 }
 
 void StudioSession::editLeaves(const nlohmann::json& request) {

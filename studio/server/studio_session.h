@@ -122,6 +122,10 @@ class StudioSession {
   // StudioRequestError 404 for another format.
   std::string download(const std::string& format) const;
 
+  // The last tree for game engines: levelCount levels of detail, with wind
+  // data when withWind (studioGameTree).
+  std::string gameTree(int levelCount, bool withWind) const;
+
   // Changes the leaves (editStudioLeaves) and dresses the last tree again,
   // without a build. state() holds them under "leaves".
   void editLeaves(const nlohmann::json& request);

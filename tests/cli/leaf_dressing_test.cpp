@@ -409,7 +409,8 @@ TEST_F(LeafOptionsTest, TheUsersLeafPictureIsEmbeddedAsItIs) {
   EXPECT_EQ(refused.status, kExitBadInput);
   EXPECT_THAT(refused.err, ::testing::HasSubstr("leaf.png: not a PNG picture"));
   EXPECT_FALSE(std::filesystem::exists(at("bad.glb")));
-  const CommandRun alone = runCommand({"grow", crown, "--module", GC_PLUGIN_PATH, "--leaf-texture", pictureFile});
+  const CommandRun alone =
+      runCommand({"grow", crown, "--module", GC_PLUGIN_PATH, "--leaf-texture", pictureFile, "-o", at("alone.glb")});
   EXPECT_THAT(alone.err, ::testing::HasSubstr("--leaf-texture needs --leaves"));
 }
 

@@ -20,3 +20,9 @@ for tree in round-leaves.glb round-leaves.obj; do
     { echo "$report"; echo "$work/$tree: Blender cannot open it with its materials"; exit 1; }
   grep "Blender opens it" <<<"$report"
 done
+# Its three levels of detail, each an object of its own.
+"$grovecraft" grow "$samples/round.obj" --quiet --set renderType=Polygonal --set twigType=random --leaves broadleaf \
+  --lod 3 --wind -o "$work/round-lod.glb"
+report=$(blender -b --factory-startup --python-exit-code 1 --python "$here/blender_levels.py" -- "$work/round-lod.glb" 3 2>&1) ||
+  { echo "$report"; echo "$work/round-lod.glb: Blender does not open its three levels"; exit 1; }
+grep "Blender opens" <<<"$report"

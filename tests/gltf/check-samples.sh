@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Grows the skeleton, the Polygonal and the SubD tree (refined on export) and
-# the tree with leaves and bark of every sample crown as binary glTF,
-# validates each file with the Khronos glTF validator (0 errors and 0
-# warnings), checks that the tubes carry the tree's maps and opens each file
-# with assimp.
+# Grows the skeleton, the Polygonal and the SubD tree (refined on export),
+# the tree with leaves and bark and its levels of detail with wind data of
+# every sample crown as binary glTF, validates each file with the Khronos glTF
+# validator (0 errors and 0 warnings), checks that the tubes carry the tree's
+# maps and opens each file with assimp.
 #   check-samples.sh GROVECRAFT SAMPLES_DIR WORK_DIR
 # Exits 77 (skipped) when the validator is not installed (scripts/install-deps
 # installs it where npm exists).
@@ -34,6 +34,13 @@ for crown in "$samples"/*.obj; do
   "$grovecraft" grow "$crown" --quiet --set renderType=Polygonal --set twigType=random --leaves broadleaf -o "$out"
   files+=("$out")
   dressed+=("$out")
+  # For game engines: three levels with wind in one file, and a file a level.
+  "$grovecraft" grow "$crown" --quiet --set renderType=Polygonal --set twigType=random --leaves broadleaf \
+    --lod 3 --wind -o "$work/$name-lod.glb"
+  "$grovecraft" grow "$crown" --quiet --set renderType=Polygonal --lod 3 --wind -o "$work/$name-lod{lod}.glb"
+  "$grovecraft" grow "$crown" --quiet --lod 2 --wind -o "$work/$name-skeleton-lod.glb"
+  files+=("$work/$name-lod.glb" "$work/$name-lod0.glb" "$work/$name-lod1.glb" "$work/$name-lod2.glb"
+          "$work/$name-skeleton-lod.glb")
 done
 [ ${#files[@]} -ge 2 ] || { echo "no sample crowns in $samples"; exit 1; }
 

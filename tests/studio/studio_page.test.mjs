@@ -329,6 +329,31 @@ describe('view', () => {
     assert.ok(colours > 10, `the view shows ${colours} colours`);
   });
 
+  test('wind sways the tree from the file\'s attributes, and each level of detail shows with its triangles', async () => {
+    await waitForTree(await pick(kRefresh, 1));
+    await waitForTree(await pick(kRenderType, 1));
+    await page.locator('#wind-on').check();
+    await page.waitForFunction(() => window.studio.gameTree.levels || window.studio.gameTree.lastError);
+    const game = (await studio()).gameTree;
+    assert.equal(game.lastError, undefined);
+    assert.equal(game.windAttributes, true, 'every mesh has _WIND and _PIVOT');
+    assert.equal(game.levels.length, 3);
+    assert.ok(game.levels[0] > game.levels[1] && game.levels[1] > game.levels[2], `triangles ${game.levels}`);
+    assert.equal(game.shownLevel, 0);
+    // The tree moves: two frames of the swaying tree differ.
+    const canvas = page.locator('#view canvas');
+    const first = await canvas.screenshot();
+    await page.waitForFunction((t) => window.studio.gameTree.windTime > t + 0.5, game.windTime ?? 0);
+    assert.notDeepEqual(await canvas.screenshot(), first, 'the wind moves the tree');
+
+    await page.locator('#lod-level').selectOption('2');
+    await page.waitForFunction(() => window.studio.gameTree.shownLevel === 2);
+    assert.match(await page.locator('#lod-level option[value="2"]').textContent(), new RegExp(`${game.levels[2]} triangles`));
+    await page.locator('#wind-on').uncheck();
+    await page.locator('#lod-level').selectOption('tool');
+    await page.waitForFunction(() => window.studio.gameTree.shownLevel === null);
+  });
+
   test('time from an edit to the new frame (printed, not asserted)', async () => {
     await waitForTree(await pick(kRefresh, 1));
     await waitForTree(await pick(kRenderType, 0));
