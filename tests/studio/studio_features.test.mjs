@@ -295,3 +295,36 @@ describe('compare', () => {
     assert.ok(await compare.isHidden());
   });
 });
+
+// A user's first studio without --presets: the default folder starts with
+// the starter presets, one per sample crown, each with the tool's picture.
+describe('starter presets', () => {
+  let first;
+  before(async () => {
+    first = await openStudio({ defaultPresets: true });
+  });
+  after(async () => first?.close());
+
+  test('the starters show with their pictures, and one grows its tree', async () => {
+    const { page } = first;
+    await page.getByRole('button', { name: 'Presets', exact: true }).click();
+    const items = page.locator('#shelf-items button.load');
+    await items.first().waitFor();
+    assert.deepEqual(await items.evaluateAll((buttons) => buttons.map((button) => button.dataset.preset)),
+      ['broad', 'columnar', 'conical', 'lobed', 'round', 'tall', 'umbrella', 'weeping']);
+    await page.waitForFunction(() => {
+      const pictures = [...document.querySelectorAll('#shelf-items button.load img')];
+      return pictures.length === 8 && pictures.every((img) => img.complete && img.naturalWidth === 128);
+    });
+
+    await first.waitForTree(await first.pick(ids.refresh, 1));
+    const bare = await first.studio();
+    await page.locator('#shelf-items button.load[data-preset="weeping"]').click();
+    const weeping = await first.waitForTree(bare);
+    const values = await first.settled();
+    assert.equal(values[ids.branches], 1000);
+    assert.equal(values[ids.renderType], 1, 'Polygonal');
+    assert.equal(values[ids.twigType], 2, 'twigs down');
+    assert.ok(weeping.shownPointCount > 10 * bare.shownPointCount, 'the starter\'s tree, not the default skeleton');
+  });
+});
