@@ -14,6 +14,7 @@
 #include "modeler/panel_layout.h"
 #include "modeler/png_writer.h"
 #include "modeler/printable_text.h"
+#include "modeler/starter_presets.h"
 
 namespace gc::cli {
 
@@ -165,7 +166,9 @@ int runPreset(const PresetOptions& options, const GCModuleDescriptor* builtIn, s
 
 std::filesystem::path presetsFolder(const std::string& folderOption) {
   if (!folderOption.empty()) return folderOption;
-  return modeler::defaultPresetsFolder();
+  std::filesystem::path folder = modeler::defaultPresetsFolder();
+  modeler::copyStarterPresets(modeler::starterPresetsFolder(), folder);
+  return folder;
 }
 
 void applyStoredPreset(modeler::Host& host, const modeler::PresetStore& store, const std::string& name) {

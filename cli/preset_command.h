@@ -36,7 +36,8 @@ struct PresetOptions {
 int runPreset(const PresetOptions& options, const GCModuleDescriptor* builtIn, std::ostream& out,
               std::ostream& err);
 
-// The presets folder: folderOption when given, else the default one.
+// The presets folder: folderOption when given, else the default one, which
+// its first use fills with the starter presets (copyStarterPresets).
 std::filesystem::path presetsFolder(const std::string& folderOption);
 
 // Applies the stored preset name to the session's tool as a user picking it

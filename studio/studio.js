@@ -4,7 +4,6 @@ import { LeavesSection } from './leaves.js';
 import { Panel } from './panel.js';
 import { EditHistory } from './history.js';
 import { SeedShuffle } from './seed_shuffle.js';
-import { materialLibrary, usedMaterials, withMaterialLibrary } from './obj_materials.js';
 import { Shelf } from './shelf.js';
 import { TreeView, treeFromBytes } from './view.js';
 import { GameTreeSection } from './wind.js';
@@ -343,16 +342,11 @@ function wireDownloads() {
     link.addEventListener('click', async (event) => {
       event.preventDefault();
       try {
+        // The server writes the files as the command does: the .obj names
+        // the .mtl saved beside it.
         const format = link.dataset.format;
-        const bytes = await download(`/api/download/tree.${format === 'mtl' ? 'obj' : format}`);
-        if (format === 'obj') {
-          const text = withMaterialLibrary(new TextDecoder().decode(bytes), downloadName('mtl'));
-          saveBlob(new Blob([text]), downloadName('obj'));
-        } else if (format === 'mtl') {
-          saveBlob(new Blob([materialLibrary(usedMaterials(new TextDecoder().decode(bytes)))]), downloadName('mtl'));
-        } else {
-          saveBlob(new Blob([bytes]), downloadName(format));
-        }
+        const library = format === 'obj' ? `?mtllib=${encodeURIComponent(downloadName('mtl'))}` : '';
+        saveBlob(new Blob([await download(`/api/download/tree.${format}${library}`)]), downloadName(format));
       } catch (error) {
         showMessage([`${link.dataset.format.toUpperCase()} download failed`, error.message], 'error');
       }

@@ -10,7 +10,7 @@ const surfaceColours = {
 };
 const otherSurfaceColour = 0x9a9a9a;
 
-export function surfaceColour(name) {
+function surfaceColour(name) {
   return surfaceColours[name] ?? otherSurfaceColour;
 }
 

@@ -230,7 +230,9 @@ struct StudioServer::State {
     });
     http.Get(R"(/api/download/tree\.(\w+))", [this](const httplib::Request& request, httplib::Response& response) {
       const std::string format = request.matches[1];
-      answer(response, [this, format] { return session->download(format); }, "application/octet-stream");
+      const std::string library = request.get_param_value("mtllib");
+      answer(response, [this, format, library] { return session->download(format, library); },
+             "application/octet-stream");
       if (response.status < 300) {
         response.set_header("Content-Disposition", "attachment; filename=\"tree." + format + "\"");
       }

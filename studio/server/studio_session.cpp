@@ -268,24 +268,35 @@ std::string StudioSession::presetThumbnail(const std::string& name) const {
   return bytes.str();
 }
 
-std::string StudioSession::treeScene() const { return treeSceneBytes(host_->foreground()); }
+std::string StudioSession::treeScene() const { return treeSceneBytes(shownLayer()); }
 
 std::string StudioSession::crownScene() const { return crownSceneText(host_->background()); }
 
-std::string StudioSession::download(const std::string& format) const {
-  if (format == "lwo") return modeler::lwo2Bytes(host_->foreground());
-  // As the command writes them: a SubD tree's patches refined.
+const modeler::ForegroundLayer& StudioSession::shownLayer() const {
   const modeler::ForegroundLayer& cage = host_->foreground();
-  std::optional<modeler::ForegroundLayer> refined;
-  if ((format == "obj" || format == "glb") && modeler::holdsPatches(cage)) {
-    refined = modeler::subdividedLayer(cage, modeler::kDefaultSubdivisionLevel);
+  if (!modeler::holdsPatches(cage)) return cage;
+  if (!refined_) refined_ = modeler::subdividedLayer(cage, modeler::kDefaultSubdivisionLevel);
+  return *refined_;
+}
+
+std::string StudioSession::download(const std::string& format, const std::string& materialLibrary) const {
+  if (format == "lwo") return modeler::lwo2Bytes(host_->foreground());
+  if (format == "obj") {
+    if (!materialLibrary.empty()) {
+      try {
+        modeler::checkPresetName(materialLibrary);  // a plain file name, nothing of a path
+      } catch (const ModelerError& e) {
+        refuse("material library: " + std::string(e.what()));
+      }
+      if (!materialLibrary.ends_with(".mtl")) refuse(materialLibrary + ": a material library is named NAME.mtl");
+    }
+    return modeler::objText(shownLayer(), materialLibrary);
   }
-  const modeler::ForegroundLayer& layer = refined ? *refined : cage;
-  if (format == "obj") return modeler::objText(layer);
+  if (format == "mtl") return modeler::objMaterialText(shownLayer());
   if (format == "glb") {
-    if (!leaves_.on()) return modeler::glbBytes(layer);
+    if (!leaves_.on()) return modeler::glbBytes(shownLayer());
     modeler::OutputBuffer out;
-    modeler::writeGlb(out, layer, {leafPicture(), barkPicture()});
+    modeler::writeGlb(out, shownLayer(), {leafPicture(), barkPicture()});
     return out.take();
   }
   throw StudioRequestError(404, "no download format '" + format + "'");
@@ -300,6 +311,7 @@ std::string StudioSession::gameTree(int levelCount, bool withWind) const {
 
 void StudioSession::editLeaves(const nlohmann::json& request) {
   editStudioLeaves(leaves_, request);
+  refined_.reset();
   if (bare_) {
     host_->foreground() = std::move(*bare_);
     bare_.reset();
@@ -321,6 +333,7 @@ void StudioSession::dress() {
 }
 
 void StudioSession::poll() {
+  refined_.reset();
   if (tool_->testAnswer() != GC_TEST_UPDATE) {
     tool_->poll();
     return;

@@ -114,13 +114,17 @@ class StudioSession {
   // 404 when there is no such preset or it has no picture.
   std::string presetThumbnail(const std::string& name) const;
 
-  // The 3D view's data: the tree as treeSceneBytes, the crown as crownSceneText.
+  // The 3D view's data: the tree as treeSceneBytes (a SubD tree refined as
+  // its downloads are), the crown as crownSceneText.
   std::string treeScene() const;
   std::string crownScene() const;
 
-  // The foreground layer as a file of a format ("obj", "lwo", "glb"). Throws
-  // StudioRequestError 404 for another format.
-  std::string download(const std::string& format) const;
+  // The foreground layer as a file of a format ("obj", "mtl", "lwo", "glb"),
+  // as the command writes it: a SubD tree's patches refined for the .obj, its
+  // .mtl and the .glb; the .obj naming materialLibrary in its `mtllib` line
+  // when one is given. Throws StudioRequestError 404 for another format, 400
+  // for a library name that is no plain .mtl file name.
+  std::string download(const std::string& format, const std::string& materialLibrary = {}) const;
 
   // The last tree for game engines: levelCount levels of detail, with wind
   // data when withWind (studioGameTree).
@@ -139,6 +143,11 @@ class StudioSession {
   // foreground from it and the module's output trees, when leaves are on.
   void dress();
 
+  // The tree as the view and the downloads show it: the foreground, or its
+  // patches refined, made once per tree (every change of the foreground goes
+  // through poll() or editLeaves(), which drop it).
+  const modeler::ForegroundLayer& shownLayer() const;
+
   StudioProgress& progress_;
   modeler::LoadedModule module_;
   modeler::PresetStore store_;
@@ -149,6 +158,7 @@ class StudioSession {
   double lastBuildMilliseconds_ = 0.0;
   StudioLeaves leaves_;
   std::optional<modeler::ForegroundLayer> bare_;  // the last tree as the tool made it, while leaves are on
+  mutable std::optional<modeler::ForegroundLayer> refined_;  // shownLayer()'s refinement of a SubD tree
 };
 
 }  // namespace gc::cli

@@ -18,7 +18,7 @@ struct Entry {
 // slowest brotli setting, seconds for three.js on the loopback.
 constexpr std::string_view kJavaScript = "application/javascript; charset=utf-8";
 
-constexpr std::array<Entry, 17> kEntries = {{
+constexpr std::array<Entry, 16> kEntries = {{
     {"/", "index.html", "text/html; charset=utf-8"},
     {"/studio.css", "studio.css", "text/css; charset=utf-8"},
     {"/studio.js", "studio.js", kJavaScript},
@@ -28,7 +28,6 @@ constexpr std::array<Entry, 17> kEntries = {{
     {"/history.js", "history.js", kJavaScript},
     {"/seed_shuffle.js", "seed_shuffle.js", kJavaScript},
     {"/shelf.js", "shelf.js", kJavaScript},
-    {"/obj_materials.js", "obj_materials.js", kJavaScript},
     {"/wind.js", "wind.js", kJavaScript},
     {"/vendor/three/three.module.js", "node_modules/three/build/three.module.js", kJavaScript},
     {"/vendor/three/three.core.js", "node_modules/three/build/three.core.js", kJavaScript},

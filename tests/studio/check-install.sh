@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs the build into a scratch prefix, moves the installed tree
 # elsewhere, and checks that the installed command still finds everything
-# there: the plug-in loads, a glTF crown reads, and the studio (its own
-# program, which the command runs) serves its page (the server refuses to
-# start while any file of the page is missing).
+# there: the plug-in loads, a glTF crown reads, the starter presets come
+# with a new presets folder, and the studio (its own program, which the
+# command runs) serves its page (the server refuses to start while any file
+# of the page is missing).
 #
 #   check-install.sh CMAKE BUILD_DIR SCRATCH_DIR
 set -euo pipefail
@@ -27,6 +28,14 @@ grep -q 'Grovecraft' "$scratch/panel.txt" || { echo "the installed plug-in does 
   -o "$scratch/crown.glb"
 "$grovecraft" grow "$scratch/crown.glb" --set branches=5 -o "$scratch/tree.json" ||
   { echo "the installed command cannot read a glTF crown"; exit 1; }
+
+# A user's first use of the presets folder brings the installed starter
+# presets, and one grows its tree.
+XDG_DATA_HOME=$scratch/data "$grovecraft" preset list >"$scratch/presets.txt"
+[ "$(wc -l <"$scratch/presets.txt")" -eq 8 ] ||
+  { echo "the installed starter presets are not in a new presets folder:"; cat "$scratch/presets.txt"; exit 1; }
+XDG_DATA_HOME=$scratch/data "$grovecraft" grow "$prefix/share/grovecraft/samples/weeping.obj" --preset weeping \
+  --quiet -o "$scratch/weeping.json" || { echo "the starter preset weeping does not grow its tree"; exit 1; }
 
 # The command itself loads no server or TLS library: the studio's own
 # program, beside it, does.

@@ -2,8 +2,11 @@
 // named after the tree, measurements and the presets shelf.
 import { after, before, beforeEach, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
-import { ids, openStudio } from './studio_harness.mjs';
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { command, ids, openStudio, sourceDir } from './studio_harness.mjs';
 
 let s;
 before(async () => {
@@ -99,27 +102,43 @@ describe('downloads and measurements', () => {
   test('files are named after the crown and the seed of the tree shown', async () => {
     for (const [id, name, starts] of [
       ['#download-glb', 'round-seed30.glb', 'glTF'],
-      ['#download-obj', 'round-seed30.obj', null],
+      ['#download-obj', 'round-seed30.obj', '#'],
+      ['#download-mtl', 'round-seed30.mtl', '#'],
       ['#download-png', 'round-seed30.png', '\x89PNG'],
     ]) {
       const [download] = await Promise.all([s.page.waitForEvent('download'), s.page.locator(id).click()]);
       assert.equal(download.suggestedFilename(), name);
       const bytes = readFileSync(await download.path());
-      if (starts) assert.equal(bytes.subarray(0, starts.length).toString('latin1'), starts, name);
-      if (id === '#download-obj') {
-        // The served OBJ, with its material library named after its header.
-        const served = await s.page.evaluate(async () => (await fetch('/api/download/tree.obj')).text());
-        const header = served.match(/^(#[^\n]*\n)*/)[0];
-        assert.equal(bytes.toString(), `${header}mtllib round-seed30.mtl\n${served.slice(header.length)}`);
-      }
+      assert.equal(bytes.subarray(0, starts.length).toString('latin1'), starts, name);
     }
-    await s.waitForTree(await s.pick(ids.refresh, 1));
-    await s.waitForTree(await s.pick(ids.renderType, 1));
-    const [download] = await Promise.all([s.page.waitForEvent('download'), s.page.locator('#download-mtl').click()]);
-    assert.equal(download.suggestedFilename(), 'round-seed30.mtl');
-    const materials = readFileSync(await download.path(), 'utf8');
-    assert.deepEqual([...materials.matchAll(/^newmtl (.+)$/gm)].map((m) => m[1]).sort(), ['GC_root', 'GC_trunk']);
-    assert.match(materials, /newmtl GC_trunk\nKd 0\.5412 0\.3529 0\.2000\n/);
+  });
+
+  // The page's .obj and .mtl are the command's, byte for byte, a SubD tree
+  // refined alike.
+  test('the OBJ and its MTL are the files the command writes', async () => {
+    const folder = mkdtempSync(path.join(tmpdir(), 'grovecraft-studio-obj-'));
+    try {
+      await s.waitForTree(await s.pick(ids.refresh, 1));
+      for (const [renderType, name] of [[1, 'Polygonal'], [2, 'SubD']]) {
+        await s.waitForTree(await s.pick(ids.renderType, renderType));
+        const saved = {};
+        for (const extension of ['obj', 'mtl']) {
+          const [download] = await Promise.all([
+            s.page.waitForEvent('download'),
+            s.page.locator(`#download-${extension}`).click(),
+          ]);
+          saved[extension] = readFileSync(await download.path(), 'utf8');
+        }
+        execFileSync(command, ['grow', path.join(sourceDir, 'samples', 'round.obj'), '--set', `renderType=${name}`,
+          '-o', path.join(folder, 'round-seed30.obj')]);
+        assert.equal(saved.obj, readFileSync(path.join(folder, 'round-seed30.obj'), 'utf8'), `${name} .obj`);
+        assert.equal(saved.mtl, readFileSync(path.join(folder, 'round-seed30.mtl'), 'utf8'), `${name} .mtl`);
+        assert.match(saved.obj, /^mtllib round-seed30\.mtl$/m);
+        assert.deepEqual([...saved.mtl.matchAll(/^newmtl (.+)$/gm)].map((m) => m[1]).sort(), ['GC_root', 'GC_trunk']);
+      }
+    } finally {
+      rmSync(folder, { recursive: true, force: true });
+    }
   });
 
   test('the tree is measured, and lengths show their unit', async () => {
@@ -274,5 +293,38 @@ describe('compare', () => {
     assert.notDeepEqual(await s.page.locator('#compare-view canvas').screenshot(), pinnedShot, 'it follows the camera');
     await s.page.getByRole('button', { name: 'Close compare' }).click();
     assert.ok(await compare.isHidden());
+  });
+});
+
+// A user's first studio without --presets: the default folder starts with
+// the starter presets, one per sample crown, each with the tool's picture.
+describe('starter presets', () => {
+  let first;
+  before(async () => {
+    first = await openStudio({ defaultPresets: true });
+  });
+  after(async () => first?.close());
+
+  test('the starters show with their pictures, and one grows its tree', async () => {
+    const { page } = first;
+    await page.getByRole('button', { name: 'Presets', exact: true }).click();
+    const items = page.locator('#shelf-items button.load');
+    await items.first().waitFor();
+    assert.deepEqual(await items.evaluateAll((buttons) => buttons.map((button) => button.dataset.preset)),
+      ['broad', 'columnar', 'conical', 'lobed', 'round', 'tall', 'umbrella', 'weeping']);
+    await page.waitForFunction(() => {
+      const pictures = [...document.querySelectorAll('#shelf-items button.load img')];
+      return pictures.length === 8 && pictures.every((img) => img.complete && img.naturalWidth === 128);
+    });
+
+    await first.waitForTree(await first.pick(ids.refresh, 1));
+    const bare = await first.studio();
+    await page.locator('#shelf-items button.load[data-preset="weeping"]').click();
+    const weeping = await first.waitForTree(bare);
+    const values = await first.settled();
+    assert.equal(values[ids.branches], 1000);
+    assert.equal(values[ids.renderType], 1, 'Polygonal');
+    assert.equal(values[ids.twigType], 2, 'twigs down');
+    assert.ok(weeping.shownPointCount > 10 * bare.shownPointCount, 'the starter\'s tree, not the default skeleton');
   });
 });

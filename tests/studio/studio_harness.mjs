@@ -28,7 +28,7 @@ const { chromium } = await import('playwright-core').catch(() => {
   throw new Error('playwright-core is missing: run `npm ci` in tests/studio (scripts/install-deps does)');
 });
 
-const command = process.env.GROVECRAFT;
+export const command = process.env.GROVECRAFT;
 export const sourceDir = process.env.GC_SOURCE_DIR ?? path.resolve(import.meta.dirname, '../..');
 assert.ok(command, 'GROVECRAFT must name the grovecraft command');
 
@@ -50,12 +50,16 @@ export const ids = {
 const choiceIds = [ids.refresh, ids.renderType, ids.twigType];
 
 // A studio server on a free port with its own presets folder, a browser
-// profile and one page open on it, at the viewport given.
-export async function openStudio({ crown = 'round.obj', viewport = { width: 1280, height: 800 } } = {}) {
+// profile and one page open on it, at the viewport given. With
+// defaultPresets the studio uses the user's default folder, as on its first
+// use: XDG_DATA_HOME is a new empty folder.
+export async function openStudio({ crown = 'round.obj', viewport = { width: 1280, height: 800 }, defaultPresets = false } = {}) {
   const presets = mkdtempSync(path.join(tmpdir(), 'grovecraft-studio-presets-'));
   const profile = mkdtempSync(path.join(tmpdir(), 'grovecraft-studio-profile-'));
-  const child = spawn(command, ['studio', path.join(sourceDir, 'samples', crown), '--port', '0', '--presets', presets], {
+  const presetOptions = defaultPresets ? [] : ['--presets', presets];
+  const child = spawn(command, ['studio', path.join(sourceDir, 'samples', crown), '--port', '0', ...presetOptions], {
     stdio: ['ignore', 'pipe', 'pipe'],
+    env: defaultPresets ? { ...process.env, XDG_DATA_HOME: presets } : process.env,
   });
   let errors = '';
   child.stderr.on('data', (data) => (errors += data));
@@ -96,7 +100,7 @@ export async function openStudio({ crown = 'round.obj', viewport = { width: 1280
       assert.equal(await exited, 0, 'the studio stops cleanly on SIGTERM');
     }
   };
-  return { page, url, browser, close, ...steps(page) };
+  return { page, url, browser, close, presets, ...steps(page) };
 }
 
 // The steps of a user on one page.

@@ -365,6 +365,54 @@ TEST_F(StudioServerTest, ASubDTreeDownloadsRefinedAndItsNativeObjectKeepsThePatc
   EXPECT_NE(download("lwo"), polygonalLwo);
 }
 
+// The view shows a SubD tree as its downloads hold it, refined; the
+// refinement follows the next build.
+TEST_F(StudioServerTest, ASubDTreeIsShownRefinedAsItsDownloads) {
+  const auto scenePoints = [this] {
+    const auto response = client_->Get("/api/tree");
+    EXPECT_TRUE(response && response->status == 200);
+    if (!response || response->body.size() < 4) return std::size_t{0};
+    const auto* bytes = reinterpret_cast<const unsigned char*>(response->body.data());
+    const std::size_t headerSize = bytes[0] | bytes[1] << 8 | bytes[2] << 16 | std::size_t{bytes[3]} << 24;
+    return nlohmann::json::parse(response->body.substr(4, headerSize))["pointCount"].get<std::size_t>();
+  };
+  const auto objPoints = [this] {
+    const std::string obj = client_->Get("/api/download/tree.obj")->body;
+    std::size_t count = 0;
+    for (std::size_t at = obj.find("\nv "); at != std::string::npos; at = obj.find("\nv ", at + 1)) ++count;
+    return count;
+  };
+  post("/api/edit", R"({"field":"refreshMode","value":1})");
+  ASSERT_EQ(post("/api/edit", R"({"field":"renderType","value":1})")->status, 200);
+  const std::size_t polygonal = scenePoints();
+  ASSERT_EQ(post("/api/edit", R"({"field":"renderType","value":2})")->status, 200);
+  const std::size_t refined = scenePoints();
+  EXPECT_GT(refined, 12 * polygonal);
+  EXPECT_EQ(refined, objPoints());
+  ASSERT_EQ(post("/api/edit", R"({"field":"branches","value":12})")->status, 200);
+  EXPECT_NE(scenePoints(), refined) << "the refinement of the tree before";
+  EXPECT_EQ(scenePoints(), objPoints());
+  ASSERT_EQ(post("/api/edit", R"({"field":"renderType","value":1})")->status, 200);
+  EXPECT_EQ(objPoints(), scenePoints());
+  EXPECT_LT(scenePoints(), refined / 12);
+}
+
+// The .obj names the library the page asks for, and only a plain .mtl file.
+TEST_F(StudioServerTest, TheObjDownloadNamesItsMaterialLibrary) {
+  ASSERT_EQ(post("/api/edit", R"({"field":"renderType","value":1})")->status, 200);
+  const std::string obj = client_->Get("/api/download/tree.obj?mtllib=oak-seed30.mtl")->body;
+  EXPECT_NE(obj.find("\nmtllib oak-seed30.mtl\n"), std::string::npos);
+  EXPECT_EQ(client_->Get("/api/download/tree.obj")->body.find("mtllib"), std::string::npos);
+  const std::string mtl = client_->Get("/api/download/tree.mtl")->body;
+  EXPECT_NE(mtl.find("\nnewmtl GC_trunk\n"), std::string::npos);
+  for (const char* bad : {"../oak.mtl", "oak.txt", ".mtl"}) {
+    const auto response =
+        client_->Get(("/api/download/tree.obj?mtllib=" + httplib::detail::encode_query_param(bad)).c_str());
+    ASSERT_TRUE(response);
+    EXPECT_EQ(response->status, 400) << bad;
+  }
+}
+
 TEST_F(StudioServerTest, AddPresetStoresAPictureAndLoadsBack) {
   const auto thumbnail = [this](const std::string& name) {
     return client_->Get(("/api/presets/thumbnail.png?name=" + httplib::detail::encode_query_param(name)).c_str());
