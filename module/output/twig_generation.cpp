@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "geometry/constants.h"
+#include "geometry/frame_turns.h"
 #include "geometry/segment_frame.h"
 #include "record/tool_instance.h"
 
@@ -17,15 +18,10 @@ constexpr double kTwigThickness = 0.001;
 const Vec3 kUp{0.0, 1.0, 0.0};
 const Vec3 kOrigin{0.0, 0.0, 0.0};
 
-Vec3 toLocal(const SegmentFrame& frame, Vec3 v) {
-  frame.toLocal(&v, 1, kOrigin);
-  return v;
-}
-
-Vec3 toWorld(const SegmentFrame& frame, Vec3 v) {
-  frame.toWorld(&v, 1, kOrigin);
-  return v;
-}
+// Into the frame and back about the zero origin; like the frame's toWorld,
+// the way back adds the origin, which turns a zero of either sign into +0.
+Vec3 toLocal(const FrameTurns& frame, const Vec3& v) { return frame.toLocal(v); }
+Vec3 toWorld(const FrameTurns& frame, const Vec3& v) { return frame.toWorld(v) + kOrigin; }
 
 // Every k-th site gets a twig. A reciprocal that truncates to 0 (coverage
 // above 1) would leave no k to count by, so it counts as 1: every site.
@@ -40,7 +36,7 @@ bool isSite(const SkeletonNode& node, int segments, double twigRange) {
 }
 
 // The first direction of a twig on a segment S, by twig type.
-Vec3 firstDirection(std::int32_t twigType, const Vec3& s, const SegmentFrame& frame, RandomSource& generator) {
+Vec3 firstDirection(std::int32_t twigType, const Vec3& s, const FrameTurns& frame, RandomSource& generator) {
   switch (twigType) {
     case kTwigUp:
       return {0.0, 1.0, 0.0};
@@ -96,13 +92,14 @@ void growTwig(SkeletonNode& site, const TwigSettings& settings, RandomSource& ge
   frame.axisY = cross(frame.axisZ, reference);
   frame.axisX = cross(frame.axisZ, frame.axisY);
   frame.computeAngles();
+  const FrameTurns turns(frame);
 
-  Vec3 d = firstDirection(settings.twigType, s, frame, generator);
+  Vec3 d = firstDirection(settings.twigType, s, turns, generator);
 
   // Common turn about the segment.
-  d = toLocal(frame, d);
+  d = toLocal(turns, d);
   d = rotateZ(d, generator.realBetween(-kQuarterPi, kQuarterPi));
-  d = toWorld(frame, d);
+  d = toWorld(turns, d);
 
   const double segments = static_cast<double>(settings.twigSegments);
   const double stepLength = settings.twigFixedLength == 0 ? length(s) * settings.twigLength / segments
@@ -132,10 +129,10 @@ void growTwig(SkeletonNode& site, const TwigSettings& settings, RandomSource& ge
 
     // Each step leans back toward the host segment's direction, then wobbles.
     e = normalized(normalized(e) + normalized(s));
-    e = toLocal(frame, e);
+    e = toLocal(turns, e);
     e = rotateY(e, generator.realBetween(-kQuarterPi, kQuarterPi));
     e = rotateX(e, generator.realBetween(-kQuarterPi, kQuarterPi));
-    e = toWorld(frame, e);
+    e = toWorld(turns, e);
     e = e * stepLength;
     node->segment = e;
 
