@@ -4,7 +4,7 @@ namespace gc {
 
 PathNode::~PathNode() {
   // Unlink one node at a time so that no destructor recurses down the chain.
-  std::unique_ptr<PathNode> rest = std::move(next);
+  PathLink rest = std::move(next);
   while (rest) rest = std::move(rest->next);
 }
 

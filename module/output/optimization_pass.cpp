@@ -15,7 +15,7 @@ bool mergeStraightChild(SkeletonNode& node, double minAngle) {
   const double angle = angleBetween(node.segment, child->segment);
   if (!(angle <= minAngle) || child->right || !child->left) return false;
   node.segment = node.segment + child->segment;
-  std::unique_ptr<SkeletonNode> dropped = std::move(node.left);
+  SkeletonLink dropped = std::move(node.left);
   node.left = std::move(dropped->left);
   return true;
 }

@@ -82,7 +82,8 @@ Vec3 firstDirection(std::int32_t twigType, const Vec3& s, const FrameTurns& fram
 }
 
 // Hangs a new twig on the site's right link.
-void growTwig(SkeletonNode& site, const TwigSettings& settings, RandomSource& generator) {
+void growTwig(NodePool<SkeletonNode>& pool, SkeletonNode& site, const TwigSettings& settings,
+             RandomSource& generator) {
   const Vec3 s = site.segment;
 
   // A frame whose local +Z points back along the segment.
@@ -110,7 +111,7 @@ void growTwig(SkeletonNode& site, const TwigSettings& settings, RandomSource& ge
   e = rotateX(e, generator.realBetween(-kEighthPi, kEighthPi));
   e = rotateZ(e, generator.realBetween(-kEighthPi, kEighthPi));
 
-  auto twigRoot = std::make_unique<SkeletonNode>();
+  SkeletonLink twigRoot(pool.make());
   twigRoot->position = site.position;
   twigRoot->segment = e;
   twigRoot->thickness = kTwigThickness;
@@ -121,7 +122,7 @@ void growTwig(SkeletonNode& site, const TwigSettings& settings, RandomSource& ge
 
   Vec3 position = site.position;
   for (int i = 0; static_cast<double>(i) < segments; ++i) {
-    auto node = std::make_unique<SkeletonNode>();
+    SkeletonLink node(pool.make());
     node->thickness = kTwigThickness;
     node->stepIndex = 1;
     node->isTwig = 1;
@@ -175,7 +176,7 @@ void generateTwigs(OutputContext& context, SkeletonNode* node, const TwigSetting
     const std::int32_t count = context.twigCounter;
     context.twigCounter = count + 1;
     if (std::fmod(static_cast<double>(count), spacing) != 0.0) continue;
-    growTwig(n, settings, generator);
+    growTwig(context.nodes, n, settings, generator);
   }
 }
 
