@@ -23,31 +23,29 @@ bool discsCross(const Vec3& ca, const Vec3& na, double ra, const Vec3& cb, const
 
 }  // namespace
 
-std::vector<CentrelineRing> ringCentreline(const std::vector<Vec3>& centres, const std::vector<double>& radii,
-                                           const Vec3& firstTangent) {
-  std::vector<CentrelineRing> rings;
-  if (centres.empty()) return rings;
-  std::vector<std::size_t> kept(centres.size());
-  for (std::size_t i = 0; i < kept.size(); ++i) kept[i] = i;
+void ringCentreline(const std::vector<Vec3>& centres, const std::vector<double>& radii, const Vec3& firstTangent,
+                    std::vector<CentrelineRing>& rings) {
+  // The rings kept so far, by node; each round finds their tangents anew.
+  rings.resize(centres.size());
+  for (std::size_t i = 0; i < rings.size(); ++i) rings[i] = {i, Vec3{}};
+  if (centres.empty()) return;
 
   for (;;) {
-    // Tangents of the kept rings.
-    rings.assign(kept.size(), CentrelineRing{});
     Vec3 previous = firstTangent;
-    for (std::size_t k = 0; k < kept.size(); ++k) {
-      const Vec3 in = k > 0 ? normalized(centres[kept[k]] - centres[kept[k - 1]]) : Vec3{};
-      const Vec3 out = k + 1 < kept.size() ? normalized(centres[kept[k + 1]] - centres[kept[k]]) : Vec3{};
+    for (std::size_t k = 0; k < rings.size(); ++k) {
+      const Vec3 in = k > 0 ? normalized(centres[rings[k].node] - centres[rings[k - 1].node]) : Vec3{};
+      const Vec3 out = k + 1 < rings.size() ? normalized(centres[rings[k + 1].node] - centres[rings[k].node]) : Vec3{};
       Vec3 tangent = k == 0 && firstTangent != 0.0 ? firstTangent : normalized(in + out);
       if (tangent == Vec3{}) tangent = in != 0.0 ? in : previous;
       if (tangent == Vec3{}) tangent = Vec3{0.0, 1.0, 0.0};
-      rings[k] = {kept[k], tangent};
+      rings[k].tangent = tangent;
       previous = tangent;
     }
-    if (kept.size() <= 2) {
+    if (rings.size() <= 2) {
       // Two rings that still cross: a last ring parallel to a fixed first
       // one may clear it.
-      const std::size_t last = kept.back();
-      if (kept.size() == 2 && firstTangent != 0.0 &&
+      const std::size_t last = rings.back().node;
+      if (rings.size() == 2 && firstTangent != 0.0 &&
           discsCross(centres[0], rings[0].tangent, radii[0], centres[last], rings[1].tangent, radii[last]) &&
           !discsCross(centres[0], firstTangent, radii[0], centres[last], firstTangent, radii[last])) {
         rings[1].tangent = firstTangent;
@@ -58,16 +56,15 @@ std::vector<CentrelineRing> ringCentreline(const std::vector<Vec3>& centres, con
     // The first crossing pair gives up one inner ring: the later one unless
     // it is the last.
     std::size_t drop = 0;
-    for (std::size_t k = 0; k + 1 < kept.size() && drop == 0; ++k) {
-      const std::size_t a = kept[k], b = kept[k + 1];
+    for (std::size_t k = 0; k + 1 < rings.size() && drop == 0; ++k) {
+      const std::size_t a = rings[k].node, b = rings[k + 1].node;
       if (discsCross(centres[a], rings[k].tangent, radii[a], centres[b], rings[k + 1].tangent, radii[b])) {
-        drop = k + 1 < kept.size() - 1 ? k + 1 : k;
+        drop = k + 1 < rings.size() - 1 ? k + 1 : k;
       }
     }
     if (drop == 0) break;
-    kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(drop));
+    rings.erase(rings.begin() + static_cast<std::ptrdiff_t>(drop));
   }
-  return rings;
 }
 
 }  // namespace gc

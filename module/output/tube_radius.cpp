@@ -2,9 +2,50 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 #include <vector>
 
 namespace gc {
+
+TubeRadii::TubeRadii(std::size_t count) {
+  entries_.reserve(count);
+  std::size_t capacity = 16;
+  while (capacity < 2 * count) capacity *= 2;
+  slots_.assign(capacity, kEmpty);
+}
+
+std::size_t TubeRadii::slotOf(const SkeletonNode* node) const {
+  const std::size_t mask = slots_.size() - 1;
+  const auto key = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(node));
+  std::size_t slot = static_cast<std::size_t>((key >> 3) * 0x9E3779B97F4A7C15ull >> 20) & mask;
+  while (slots_[slot] != kEmpty && entries_[slots_[slot]].node != node) slot = (slot + 1) & mask;
+  return slot;
+}
+
+void TubeRadii::rehash(std::size_t capacity) {
+  slots_.assign(capacity, kEmpty);
+  for (std::size_t i = 0; i < entries_.size(); ++i) slots_[slotOf(entries_[i].node)] = static_cast<std::uint32_t>(i);
+}
+
+double& TubeRadii::operator[](const SkeletonNode* node) {
+  std::size_t slot = slotOf(node);
+  if (slots_[slot] == kEmpty) {
+    if (2 * (entries_.size() + 1) > slots_.size()) {
+      entries_.push_back({node, 0.0});
+      rehash(2 * slots_.size());
+      return entries_.back().radius;
+    }
+    slots_[slot] = static_cast<std::uint32_t>(entries_.size());
+    entries_.push_back({node, 0.0});
+  }
+  return entries_[slots_[slot]].radius;
+}
+
+double TubeRadii::at(const SkeletonNode* node) const {
+  const std::uint32_t index = slots_[slotOf(node)];
+  if (index == kEmpty) throw std::out_of_range("no tube radius for this node");
+  return entries_[index].radius;
+}
 
 double grownRadius(const TubeSettings& settings, const SkeletonNode& node) {
   const double scale = node.isTrunk ? settings.trunkThickness : settings.branchThickness;
@@ -12,7 +53,6 @@ double grownRadius(const TubeSettings& settings, const SkeletonNode& node) {
 }
 
 TubeRadii pipeRadii(const TubeSettings& settings, const SkeletonNode& root) {
-  TubeRadii radii;
   // Pre-order, then visited backwards: every node after the nodes it carries.
   std::vector<const SkeletonNode*> order;
   std::vector<const SkeletonNode*> pending{&root};
@@ -23,11 +63,11 @@ TubeRadii pipeRadii(const TubeSettings& settings, const SkeletonNode& root) {
     if (node->right) pending.push_back(node->right.get());
     if (node->left) pending.push_back(node->left.get());
   }
-  radii.reserve(order.size());
+  TubeRadii radii(order.size());
   for (auto it = order.rbegin(); it != order.rend(); ++it) {
     const SkeletonNode* node = *it;
-    const double left = node->left ? radii[node->left.get()] : 0.0;
-    const double right = node->right ? radii[node->right.get()] : 0.0;
+    const double left = node->left ? radii.at(node->left.get()) : 0.0;
+    const double right = node->right ? radii.at(node->right.get()) : 0.0;
     radii[node] = std::max(grownRadius(settings, *node), std::sqrt(left * left + right * right));
   }
 

@@ -1,14 +1,48 @@
 #pragma once
 
-#include <unordered_map>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
 
 #include "output/skeleton_node.h"
 #include "output/tube_settings.h"
 
 namespace gc {
 
-// The tube radius of every node of one tree, by node.
-using TubeRadii = std::unordered_map<const SkeletonNode*, double>;
+// TubeRadii: the tube radius of every node of one tree, by node.
+//
+// The entries lie in one array in the order they were added, found through
+// an open-addressed table of their places.
+class TubeRadii {
+ public:
+  struct Entry {
+    const SkeletonNode* node;
+    double radius;
+  };
+
+  // Room for count nodes; more may be added.
+  explicit TubeRadii(std::size_t count);
+
+  // The node's radius, added as 0 when the node has none yet.
+  double& operator[](const SkeletonNode* node);
+  // The node's radius; throws std::out_of_range when it has none.
+  double at(const SkeletonNode* node) const;
+
+  std::vector<Entry>::iterator begin() { return entries_.begin(); }
+  std::vector<Entry>::iterator end() { return entries_.end(); }
+  std::vector<Entry>::const_iterator begin() const { return entries_.begin(); }
+  std::vector<Entry>::const_iterator end() const { return entries_.end(); }
+
+ private:
+  static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
+
+  // The slot of node, or of the empty slot where it would go.
+  std::size_t slotOf(const SkeletonNode* node) const;
+  void rehash(std::size_t capacity);
+
+  std::vector<Entry> entries_;
+  std::vector<std::uint32_t> slots_;  // entry indices; kEmpty for none; a power of two long
+};
 
 // A node's radius as grown: thickness × trunkThickness + tipsThickness on the
 // main chain of a trunk, thickness × branchThickness + tipsThickness on every

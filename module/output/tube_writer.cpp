@@ -80,10 +80,14 @@ class TreeTubeWriter {
     const bool treeRoot = chain.first == &root_;
     const bool fixedFirst = treeRoot && foot == TreeFoot::Open;
     const bool closeFoot = treeRoot && foot == TreeFoot::Closed;
-    std::vector<const SkeletonNode*> nodes;
-    std::vector<double> along;
-    std::vector<Vec3> centres;
-    std::vector<double> radii;
+    std::vector<const SkeletonNode*>& nodes = nodes_;
+    std::vector<double>& along = along_;
+    std::vector<Vec3>& centres = centres_;
+    std::vector<double>& radii = chainRadii_;
+    nodes.clear();
+    along.clear();
+    centres.clear();
+    radii.clear();
     Vec3 position = chain.hostPosition;
     double length = chain.hostLength;
     double radius = chain.radiusCap;
@@ -107,32 +111,35 @@ class TreeTubeWriter {
       return std::nullopt;
     }
 
-    const std::vector<CentrelineRing> rings =
-        ringCentreline(centres, radii, fixedFirst ? chain.hostFrame.axisX : Vec3{});
-    std::vector<SegmentFrame> frames(rings.size());
-    std::vector<TubeRing> written(rings.size());
+    std::vector<CentrelineRing>& rings = rings_;
+    ringCentreline(centres, radii, fixedFirst ? chain.hostFrame.axisX : Vec3{}, rings);
+    std::vector<SegmentFrame>& frames = frames_;
+    frames.resize(rings.size());
+    TubeRing previousRing{};
+    TubeRing firstRing{};
     for (std::size_t k = 0; k < rings.size(); ++k) {
       const std::size_t i = rings[k].node;
       frames[k] = k == 0 ? (fixedFirst ? chain.hostFrame : transportFrame(chain.hostFrame, rings[k].tangent))
                          : transportFrame(frames[k - 1], rings[k].tangent);
-      written[k] = writeRing(*nodes[i], centres[i], frames[k], radii[i], along[i], chain.depth);
+      const TubeRing ring = writeRing(*nodes[i], centres[i], frames[k], radii[i], along[i], chain.depth);
       const double v = vAt(along[i]);
       if (k == 0) {
+        firstRing = ring;
         if (closeFoot) {
-          writeCap(written[k], *nodes[i], centres[i], -rings[k].tangent, radii[i], along[i], chain.depth,
-                   CapSide::Foot);
+          writeCap(ring, *nodes[i], centres[i], -rings[k].tangent, radii[i], along[i], chain.depth, CapSide::Foot);
         }
       } else {
-        writeRingQuads(mesh_, written[k - 1], written[k], surfaceOf(*nodes[i]), subdivide_, v,
-                       vAt(along[rings[k - 1].node]));
+        writeRingQuads(mesh_, previousRing, ring, surfaceOf(*nodes[i]), subdivide_, v, vAt(along[rings[k - 1].node]));
       }
+      previousRing = ring;
     }
     const std::size_t tip = rings.back().node;
-    writeCap(written.back(), *nodes[tip], centres[tip], rings.back().tangent, radii[tip], along[tip], chain.depth,
+    writeCap(previousRing, *nodes[tip], centres[tip], rings.back().tangent, radii[tip], along[tip], chain.depth,
              CapSide::Tip);
 
-    // Side chains, each leaving from the host's axis between the rings around its node.
-    std::vector<PendingChain> sides;
+    // Side chains, each leaving from the host's axis between the rings around
+    // its node; queued tip first so that the one nearest the base comes next.
+    const std::size_t queued = pending.size();
     std::size_t k = 0;
     for (std::size_t i = 0; i < nodes.size(); ++i) {
       while (k + 1 < rings.size() && rings[k + 1].node <= i) ++k;
@@ -145,11 +152,11 @@ class TreeTubeWriter {
         centre = centres[a] + (centres[b] - centres[a]) * t;
         hostRadius = std::min(radii[a], radii[b]);
       }
-      sides.push_back({nodes[i]->right.get(), frames[k], nodes[i]->position, centre, along[i], hostRadius / kSqrt2,
-                       chain.depth + 1});
+      pending.push_back({nodes[i]->right.get(), frames[k], nodes[i]->position, centre, along[i], hostRadius / kSqrt2,
+                         chain.depth + 1});
     }
-    pending.insert(pending.end(), sides.rbegin(), sides.rend());
-    return TubeBase{written.front(), frames.front()};
+    std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(queued), pending.end());
+    return TubeBase{firstRing, frames.front()};
   }
 
   double vAt(double along) const { return settings_.vBase + ratio(along, settings_.referenceLength); }
@@ -190,6 +197,14 @@ class TreeTubeWriter {
   bool subdivide_;
   const SkeletonNode& root_;
   TubeRadii radii_;
+  // The current chain's nodes and what is found for them, kept from chain to
+  // chain so that their room is allocated once per tree.
+  std::vector<const SkeletonNode*> nodes_;
+  std::vector<double> along_;
+  std::vector<Vec3> centres_;
+  std::vector<double> chainRadii_;
+  std::vector<CentrelineRing> rings_;
+  std::vector<SegmentFrame> frames_;
 };
 
 }  // namespace

@@ -11,6 +11,13 @@
 namespace gc::testing {
 namespace {
 
+std::vector<CentrelineRing> ringCentreline(const std::vector<Vec3>& centres, const std::vector<double>& radii,
+                                           const Vec3& firstTangent) {
+  std::vector<CentrelineRing> rings{{7, Vec3{1, 2, 3}}};  // replaced, not added to
+  gc::ringCentreline(centres, radii, firstTangent, rings);
+  return rings;
+}
+
 std::vector<std::size_t> nodesOf(const std::vector<CentrelineRing>& rings) {
   std::vector<std::size_t> out;
   for (const auto& r : rings) out.push_back(r.node);
