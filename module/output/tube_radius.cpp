@@ -8,7 +8,6 @@
 namespace gc {
 
 TubeRadii::TubeRadii(std::size_t count) {
-  entries_.reserve(count);
   std::size_t capacity = 16;
   while (capacity < 2 * count) capacity *= 2;
   slots_.assign(capacity, kEmpty);
@@ -27,24 +26,21 @@ void TubeRadii::rehash(std::size_t capacity) {
   for (std::size_t i = 0; i < entries_.size(); ++i) slots_[slotOf(entries_[i].node)] = static_cast<std::uint32_t>(i);
 }
 
-double& TubeRadii::operator[](const SkeletonNode* node) {
-  std::size_t slot = slotOf(node);
-  if (slots_[slot] == kEmpty) {
-    if (2 * (entries_.size() + 1) > slots_.size()) {
-      entries_.push_back({node, 0.0});
-      rehash(2 * slots_.size());
-      return entries_.back().radius;
-    }
-    slots_[slot] = static_cast<std::uint32_t>(entries_.size());
-    entries_.push_back({node, 0.0});
+std::size_t TubeRadii::add(const SkeletonNode* node, double radius) {
+  const std::size_t index = entries_.size();
+  entries_.push_back({node, radius});
+  if (2 * entries_.size() > slots_.size()) {
+    rehash(2 * slots_.size());
+  } else {
+    slots_[slotOf(node)] = static_cast<std::uint32_t>(index);
   }
-  return entries_[slots_[slot]].radius;
+  return index;
 }
 
-double TubeRadii::at(const SkeletonNode* node) const {
+std::size_t TubeRadii::indexOf(const SkeletonNode* node) const {
   const std::uint32_t index = slots_[slotOf(node)];
   if (index == kEmpty) throw std::out_of_range("no tube radius for this node");
-  return entries_[index].radius;
+  return index;
 }
 
 double grownRadius(const TubeSettings& settings, const SkeletonNode& node) {
@@ -53,30 +49,30 @@ double grownRadius(const TubeSettings& settings, const SkeletonNode& node) {
 }
 
 TubeRadii pipeRadii(const TubeSettings& settings, const SkeletonNode& root) {
-  // Pre-order, then visited backwards: every node after the nodes it carries.
-  std::vector<const SkeletonNode*> order;
+  // Pre-order, left before right, then visited backwards: every node after
+  // the nodes it carries. A left child's entry is the next one.
+  TubeRadii radii(64);
   std::vector<const SkeletonNode*> pending{&root};
   while (!pending.empty()) {
     const SkeletonNode* node = pending.back();
     pending.pop_back();
-    order.push_back(node);
+    radii.add(node, 0.0);
     if (node->right) pending.push_back(node->right.get());
     if (node->left) pending.push_back(node->left.get());
   }
-  TubeRadii radii(order.size());
-  for (auto it = order.rbegin(); it != order.rend(); ++it) {
-    const SkeletonNode* node = *it;
-    const double left = node->left ? radii.at(node->left.get()) : 0.0;
+  for (std::size_t i = radii.size(); i-- > 0;) {
+    const SkeletonNode* node = radii[i].node;
+    const double left = node->left ? radii.at(node->left.get(), i + 1) : 0.0;
     const double right = node->right ? radii.at(node->right.get()) : 0.0;
-    radii[node] = std::max(grownRadius(settings, *node), std::sqrt(left * left + right * right));
+    radii[i].radius = std::max(grownRadius(settings, *node), std::sqrt(left * left + right * right));
   }
 
   const double tips = settings.tipsThickness;
   const double grownRoot = grownRadius(settings, root);
-  const double excess = radii[&root] - tips;
+  const double excess = radii[0].radius - tips;
   const double s = excess > 0.0 ? std::clamp((grownRoot - tips) / excess, 0.0, 1.0) : 1.0;
   for (auto& [node, radius] : radii) radius = std::max(0.0, tips + (radius - tips) * s);
-  radii[&root] = std::max(0.0, grownRoot);
+  radii[0].radius = std::max(0.0, grownRoot);
   return radii;
 }
 

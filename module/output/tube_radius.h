@@ -12,7 +12,9 @@ namespace gc {
 // TubeRadii: the tube radius of every node of one tree, by node.
 //
 // The entries lie in one array in the order they were added, found through
-// an open-addressed table of their places.
+// an open-addressed table of their places; pipeRadii adds them in pre-order
+// (left before right), so the nodes of a chain along left follow one
+// another and a walk along a chain needs one search for its first node.
 class TubeRadii {
  public:
   struct Entry {
@@ -20,13 +22,22 @@ class TubeRadii {
     double radius;
   };
 
-  // Room for count nodes; more may be added.
+  // A table sized for count nodes; it grows as more are added.
   explicit TubeRadii(std::size_t count);
 
-  // The node's radius, added as 0 when the node has none yet.
-  double& operator[](const SkeletonNode* node);
+  // Adds a node that has no entry yet; returns its entry's index.
+  std::size_t add(const SkeletonNode* node, double radius);
+  // The index of the node's entry; throws std::out_of_range when it has none.
+  std::size_t indexOf(const SkeletonNode* node) const;
   // The node's radius; throws std::out_of_range when it has none.
-  double at(const SkeletonNode* node) const;
+  double at(const SkeletonNode* node) const { return entries_[indexOf(node)].radius; }
+  // The radius of node, looked for first at entry index (then searched).
+  double at(const SkeletonNode* node, std::size_t index) const {
+    return index < entries_.size() && entries_[index].node == node ? entries_[index].radius : at(node);
+  }
+
+  std::size_t size() const { return entries_.size(); }
+  Entry& operator[](std::size_t index) { return entries_[index]; }
 
   std::vector<Entry>::iterator begin() { return entries_.begin(); }
   std::vector<Entry>::iterator end() { return entries_.end(); }

@@ -91,10 +91,11 @@ class TreeTubeWriter {
     Vec3 position = chain.hostPosition;
     double length = chain.hostLength;
     double radius = chain.radiusCap;
-    for (const SkeletonNode* node = chain.first; node != nullptr; node = node->left.get()) {
+    std::size_t entry = radii_.indexOf(chain.first);
+    for (const SkeletonNode* node = chain.first; node != nullptr; node = node->left.get(), ++entry) {
       length += distance(position, node->position);
       position = node->position;
-      radius = std::min(radius, radii_.at(node));
+      radius = std::min(radius, radii_.at(node, entry));
       nodes.push_back(node);
       along.push_back(length);
       centres.push_back(nodes.size() == 1 ? chain.hostCentre : node->position);
