@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "geometry/angle_limit.h"
 #include "geometry/constants.h"
 #include "geometry/frame_turns.h"
 #include "geometry/segment_frame.h"
@@ -61,7 +62,8 @@ Vec3 firstDirection(std::int32_t twigType, const Vec3& s, const FrameTurns& fram
       const int y = generator.intBetween(-1, 1);
       const int z = generator.intBetween(-1, 1);
       Vec3 d = normalized(Vec3{static_cast<double>(x), static_cast<double>(y), static_cast<double>(z)});
-      if (angleBetween(d, s) < kEighthPi) {
+      static const AngleLimit nearSegment(kEighthPi);
+      if (nearSegment.below(d, s)) {
         d = toLocal(frame, d);
         double r = generator.realBetween(kEighthPi, kQuarterPi);
         if (d.x < 0.0) r = -r;
@@ -89,7 +91,8 @@ void growTwig(NodePool<SkeletonNode>& pool, SkeletonNode& site, const TwigSettin
   // A frame whose local +Z points back along the segment.
   SegmentFrame frame;
   frame.axisZ = normalized(s);
-  const Vec3 reference = angleBetween(s, kUp) > kQuarterPi ? Vec3{0.0, 1.0, 0.0} : Vec3{1.0, 0.0, 0.0};
+  static const AngleLimit steep(kQuarterPi);
+  const Vec3 reference = steep.above(s, kUp) ? Vec3{0.0, 1.0, 0.0} : Vec3{1.0, 0.0, 0.0};
   frame.axisY = cross(frame.axisZ, reference);
   frame.axisX = cross(frame.axisZ, frame.axisY);
   frame.computeAngles();
