@@ -21,24 +21,39 @@ std::size_t TubeRadii::slotOf(const SkeletonNode* node) const {
   return slot;
 }
 
-void TubeRadii::rehash(std::size_t capacity) {
-  slots_.assign(capacity, kEmpty);
-  for (std::size_t i = 0; i < entries_.size(); ++i) slots_[slotOf(entries_[i].node)] = static_cast<std::uint32_t>(i);
+void TubeRadii::insert(std::size_t index) const {
+  if (2 * (indexed_ + 1) > slots_.size()) {
+    // Twice the room, and every indexed entry again.
+    slots_.assign(2 * slots_.size(), kEmpty);
+    indexed_ = 0;
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+      if (inTable_[i]) {
+        slots_[slotOf(entries_[i].node)] = static_cast<std::uint32_t>(i);
+        ++indexed_;
+      }
+    }
+  }
+  slots_[slotOf(entries_[index].node)] = static_cast<std::uint32_t>(index);
+  inTable_[index] = 1;
+  ++indexed_;
 }
 
-std::size_t TubeRadii::add(const SkeletonNode* node, double radius) {
+std::size_t TubeRadii::add(const SkeletonNode* node, double radius, bool chainStart) {
   const std::size_t index = entries_.size();
   entries_.push_back({node, radius});
-  if (2 * entries_.size() > slots_.size()) {
-    rehash(2 * slots_.size());
-  } else {
-    slots_[slotOf(node)] = static_cast<std::uint32_t>(index);
-  }
+  inTable_.push_back(0);
+  if (chainStart) insert(index);
   return index;
 }
 
 std::size_t TubeRadii::indexOf(const SkeletonNode* node) const {
-  const std::uint32_t index = slots_[slotOf(node)];
+  std::uint32_t index = slots_[slotOf(node)];
+  if (index == kEmpty && indexed_ < entries_.size()) {
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+      if (!inTable_[i]) insert(i);
+    }
+    index = slots_[slotOf(node)];
+  }
   if (index == kEmpty) throw std::out_of_range("no tube radius for this node");
   return index;
 }
@@ -53,10 +68,12 @@ TubeRadii pipeRadii(const TubeSettings& settings, const SkeletonNode& root) {
   // the nodes it carries. A left child's entry is the next one.
   TubeRadii radii(64);
   std::vector<const SkeletonNode*> pending{&root};
+  const SkeletonNode* previous = nullptr;
   while (!pending.empty()) {
     const SkeletonNode* node = pending.back();
     pending.pop_back();
-    radii.add(node, 0.0);
+    radii.add(node, 0.0, !previous || previous->left.get() != node);
+    previous = node;
     if (node->right) pending.push_back(node->right.get());
     if (node->left) pending.push_back(node->left.get());
   }

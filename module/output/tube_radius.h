@@ -11,10 +11,11 @@ namespace gc {
 
 // TubeRadii: the tube radius of every node of one tree, by node.
 //
-// The entries lie in one array in the order they were added, found through
-// an open-addressed table of their places; pipeRadii adds them in pre-order
-// (left before right), so the nodes of a chain along left follow one
-// another and a walk along a chain needs one search for its first node.
+// The entries lie in one array in the order they were added; pipeRadii adds
+// them in pre-order (left before right), so the nodes of a chain along left
+// follow one another, and a walk along a chain needs one search, for its
+// first node. An open-addressed table finds the entries added as a chain's
+// start; a search for any other node first takes every entry into it.
 class TubeRadii {
  public:
   struct Entry {
@@ -22,11 +23,11 @@ class TubeRadii {
     double radius;
   };
 
-  // A table sized for count nodes; it grows as more are added.
+  // A table sized for count chain starts; it grows as more are added.
   explicit TubeRadii(std::size_t count);
 
   // Adds a node that has no entry yet; returns its entry's index.
-  std::size_t add(const SkeletonNode* node, double radius);
+  std::size_t add(const SkeletonNode* node, double radius, bool chainStart);
   // The index of the node's entry; throws std::out_of_range when it has none.
   std::size_t indexOf(const SkeletonNode* node) const;
   // The node's radius; throws std::out_of_range when it has none.
@@ -49,10 +50,14 @@ class TubeRadii {
 
   // The slot of node, or of the empty slot where it would go.
   std::size_t slotOf(const SkeletonNode* node) const;
-  void rehash(std::size_t capacity);
+  // Takes entry index into the table, growing it when it is half full.
+  void insert(std::size_t index) const;
 
   std::vector<Entry> entries_;
-  std::vector<std::uint32_t> slots_;  // entry indices; kEmpty for none; a power of two long
+  // The table is filled further by searches, so it changes under const.
+  mutable std::vector<std::uint32_t> slots_;  // entry indices; kEmpty for none; a power of two long
+  mutable std::vector<std::uint8_t> inTable_;  // by entry
+  mutable std::size_t indexed_ = 0;
 };
 
 // A node's radius as grown: thickness × trunkThickness + tipsThickness on the

@@ -76,8 +76,9 @@ TEST(TubeRadiiTableTest, FindsEveryNodeAddedAndNoOther) {
   // More nodes than the table is first sized for, so that it grows.
   std::vector<SkeletonNode> nodes(3000);
   TubeRadii radii(4);
-  for (std::size_t i = 0; i < nodes.size(); ++i) EXPECT_EQ(radii.add(&nodes[i], static_cast<double>(i)), i);
-  for (std::size_t i = 0; i < nodes.size(); ++i) {
+  // Some as chain starts, the others found once a search misses.
+  for (std::size_t i = 0; i < nodes.size(); ++i) EXPECT_EQ(radii.add(&nodes[i], static_cast<double>(i), i % 7 == 0), i);
+  for (std::size_t i = nodes.size(); i-- > 0;) {
     EXPECT_EQ(radii.indexOf(&nodes[i]), i);
     EXPECT_EQ(radii.at(&nodes[i]), static_cast<double>(i));
     // A wrong or out-of-range hint still finds the node.
