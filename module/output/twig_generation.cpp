@@ -31,6 +31,13 @@ double siteSpacing(double twigCoverage) {
   return k == 0.0 ? 1.0 : k;
 }
 
+// Whether site number count is passed over: fmod(count, spacing) is not 0.
+// For a whole spacing below 2^31 that remainder is the integer one.
+bool passesOver(std::int32_t count, double spacing) {
+  if (spacing >= 1.0 && spacing < 2147483648.0) return count % static_cast<std::int64_t>(spacing) != 0;
+  return std::fmod(static_cast<double>(count), spacing) != 0.0;
+}
+
 bool isSite(const SkeletonNode& node, int segments, double twigRange) {
   return node.left && static_cast<double>(node.stepIndex) < static_cast<double>(segments) * twigRange &&
          !node.right;
@@ -178,7 +185,7 @@ void generateTwigs(OutputContext& context, SkeletonNode* node, const TwigSetting
     if (!isSite(n, context.segments, settings.twigRange)) continue;
     const std::int32_t count = context.twigCounter;
     context.twigCounter = count + 1;
-    if (std::fmod(static_cast<double>(count), spacing) != 0.0) continue;
+    if (passesOver(count, spacing)) continue;
     growTwig(context.nodes, n, settings, generator);
   }
 }
