@@ -13,7 +13,9 @@ namespace gc {
 // T has a std::uint8_t `pooled` field, set for every node the pool makes; a
 // PooledLink leaves such nodes to their pool and deletes any others (nodes
 // made with new, as in small hand-built trees). The pool destroys its nodes
-// when it goes, so it must outlive every link to them.
+// when it goes, each once, and with them the nodes made with new that hang on
+// them; so it must outlive every link to its nodes, and nodes made with new
+// that hold pooled nodes must go before it.
 template <class T>
 class NodePool {
  public:

@@ -26,6 +26,9 @@ void destroySubtree(SkeletonLink top) {
 }  // namespace
 
 SkeletonNode::~SkeletonNode() {
+  // A pooled child is its pool's to destroy, with whatever hangs on it.
+  if (left && left->pooled) static_cast<void>(left.release());
+  if (right && right->pooled) static_cast<void>(right.release());
   destroySubtree(std::move(left));
   destroySubtree(std::move(right));
 }
