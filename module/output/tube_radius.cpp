@@ -7,12 +7,6 @@
 
 namespace gc {
 
-TubeRadii::TubeRadii(std::size_t count) {
-  std::size_t capacity = 16;
-  while (capacity < 2 * count) capacity *= 2;
-  slots_.assign(capacity, kEmpty);
-}
-
 std::size_t TubeRadii::slotOf(const SkeletonNode* node) const {
   const std::size_t mask = slots_.size() - 1;
   const auto key = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(node));
@@ -21,39 +15,29 @@ std::size_t TubeRadii::slotOf(const SkeletonNode* node) const {
   return slot;
 }
 
-void TubeRadii::insert(std::size_t index) const {
-  if (2 * (indexed_ + 1) > slots_.size()) {
-    // Twice the room, and every indexed entry again.
-    slots_.assign(2 * slots_.size(), kEmpty);
+void TubeRadii::indexAll() const {
+  std::size_t capacity = std::max<std::size_t>(slots_.size(), 16);
+  while (capacity < 2 * entries_.size()) capacity *= 2;
+  if (capacity != slots_.size()) {
+    slots_.assign(capacity, kEmpty);
     indexed_ = 0;
-    for (std::size_t i = 0; i < entries_.size(); ++i) {
-      if (inTable_[i]) {
-        slots_[slotOf(entries_[i].node)] = static_cast<std::uint32_t>(i);
-        ++indexed_;
-      }
-    }
   }
-  slots_[slotOf(entries_[index].node)] = static_cast<std::uint32_t>(index);
-  inTable_[index] = 1;
-  ++indexed_;
+  for (; indexed_ < entries_.size(); ++indexed_) {
+    slots_[slotOf(entries_[indexed_].node)] = static_cast<std::uint32_t>(indexed_);
+  }
 }
 
-std::size_t TubeRadii::add(const SkeletonNode* node, double radius, bool chainStart) {
+std::size_t TubeRadii::add(const SkeletonNode* node, double radius, std::size_t parent) {
   const std::size_t index = entries_.size();
   entries_.push_back({node, radius});
-  inTable_.push_back(0);
-  if (chainStart) insert(index);
+  rights_.push_back(kNone);
+  if (parent < index) rights_[parent] = static_cast<std::uint32_t>(index);
   return index;
 }
 
 std::size_t TubeRadii::indexOf(const SkeletonNode* node) const {
-  std::uint32_t index = slots_[slotOf(node)];
-  if (index == kEmpty && indexed_ < entries_.size()) {
-    for (std::size_t i = 0; i < entries_.size(); ++i) {
-      if (!inTable_[i]) insert(i);
-    }
-    index = slots_[slotOf(node)];
-  }
+  if (indexed_ < entries_.size() || slots_.empty()) indexAll();
+  const std::uint32_t index = slots_[slotOf(node)];
   if (index == kEmpty) throw std::out_of_range("no tube radius for this node");
   return index;
 }
@@ -66,21 +50,23 @@ double grownRadius(const TubeSettings& settings, const SkeletonNode& node) {
 TubeRadii pipeRadii(const TubeSettings& settings, const SkeletonNode& root) {
   // Pre-order, left before right, then visited backwards: every node after
   // the nodes it carries. A left child's entry is the next one.
-  TubeRadii radii(64);
-  std::vector<const SkeletonNode*> pending{&root};
-  const SkeletonNode* previous = nullptr;
+  TubeRadii radii;
+  struct Pending {
+    const SkeletonNode* node;
+    std::size_t parent;  // the entry whose right child it is, or kNone
+  };
+  std::vector<Pending> pending{{&root, TubeRadii::kNone}};
   while (!pending.empty()) {
-    const SkeletonNode* node = pending.back();
+    const Pending next = pending.back();
     pending.pop_back();
-    radii.add(node, 0.0, !previous || previous->left.get() != node);
-    previous = node;
-    if (node->right) pending.push_back(node->right.get());
-    if (node->left) pending.push_back(node->left.get());
+    const std::size_t index = radii.add(next.node, 0.0, next.parent);
+    if (next.node->right) pending.push_back({next.node->right.get(), index});
+    if (next.node->left) pending.push_back({next.node->left.get(), TubeRadii::kNone});
   }
   for (std::size_t i = radii.size(); i-- > 0;) {
     const SkeletonNode* node = radii[i].node;
     const double left = node->left ? radii.at(node->left.get(), i + 1) : 0.0;
-    const double right = node->right ? radii.at(node->right.get()) : 0.0;
+    const double right = node->right ? radii.at(node->right.get(), radii.rightOf(i)) : 0.0;
     radii[i].radius = std::max(grownRadius(settings, *node), std::sqrt(left * left + right * right));
   }
 

@@ -29,6 +29,7 @@ struct PendingChain {
   double hostLength = 0.0;
   double radiusCap = std::numeric_limits<double>::infinity();
   int depth = 0;
+  std::size_t radiusEntry = TubeRadii::kNone;  // the first node's entry in the tree's radii
 };
 
 // The frame of a tree's lowest ring. The axes are kept unit length; a zero
@@ -58,7 +59,7 @@ class TreeTubeWriter {
   std::optional<TubeBase> write(TreeFoot foot) {
     const SegmentFrame base = ringFrame(treeBaseFrame(), root_.segment);
     std::vector<PendingChain> pending{{&root_, base, root_.position, root_.position, 0.0,
-                                       std::numeric_limits<double>::infinity(), 0}};
+                                       std::numeric_limits<double>::infinity(), 0, 0}};
     std::optional<TubeBase> lowest;
     while (!pending.empty()) {
       const PendingChain chain = pending.back();
@@ -84,6 +85,7 @@ class TreeTubeWriter {
     std::vector<double>& along = along_;
     std::vector<Vec3>& centres = centres_;
     std::vector<double>& radii = chainRadii_;
+    std::vector<std::size_t>& entries = chainEntries_;
     nodes.clear();
     along.clear();
     centres.clear();
@@ -91,12 +93,14 @@ class TreeTubeWriter {
     Vec3 position = chain.hostPosition;
     double length = chain.hostLength;
     double radius = chain.radiusCap;
-    std::size_t entry = radii_.indexOf(chain.first);
+    entries.clear();
+    std::size_t entry = chain.radiusEntry;
     for (const SkeletonNode* node = chain.first; node != nullptr; node = node->left.get(), ++entry) {
       length += distance(position, node->position);
       position = node->position;
       radius = std::min(radius, radii_.at(node, entry));
       nodes.push_back(node);
+      entries.push_back(entry);
       along.push_back(length);
       centres.push_back(nodes.size() == 1 ? chain.hostCentre : node->position);
       radii.push_back(radius);
@@ -106,7 +110,7 @@ class TreeTubeWriter {
       for (const SkeletonNode* node : nodes) {
         if (node->right) {
           pending.push_back({node->right.get(), chain.hostFrame, node->position, chain.hostCentre, along[0],
-                             radius / kSqrt2, chain.depth + 1});
+                             radius / kSqrt2, chain.depth + 1, sideEntry(entries[0])});
         }
       }
       return std::nullopt;
@@ -154,11 +158,15 @@ class TreeTubeWriter {
         hostRadius = std::min(radii[a], radii[b]);
       }
       pending.push_back({nodes[i]->right.get(), frames[k], nodes[i]->position, centre, along[i], hostRadius / kSqrt2,
-                         chain.depth + 1});
+                         chain.depth + 1, sideEntry(entries[i])});
     }
     std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(queued), pending.end());
     return TubeBase{firstRing, frames.front()};
   }
+
+  // The radius entry of the right child of the node of entry, as a hint:
+  // TubeRadii::at checks it.
+  std::size_t sideEntry(std::size_t entry) const { return radii_.rightOf(entry); }
 
   double vAt(double along) const { return settings_.vBase + ratio(along, settings_.referenceLength); }
 
@@ -204,6 +212,7 @@ class TreeTubeWriter {
   std::vector<double> along_;
   std::vector<Vec3> centres_;
   std::vector<double> chainRadii_;
+  std::vector<std::size_t> chainEntries_;
   std::vector<CentrelineRing> rings_;
   std::vector<SegmentFrame> frames_;
 };

@@ -73,11 +73,16 @@ TEST_F(TubeRadiusTest, NegativeThicknessGivesNoNegativeRadius) {
 }
 
 TEST(TubeRadiiTableTest, FindsEveryNodeAddedAndNoOther) {
-  // More nodes than the table is first sized for, so that it grows.
+  // Searches between additions, so that the table is made, then grows and
+  // takes in the entries added since.
   std::vector<SkeletonNode> nodes(3000);
-  TubeRadii radii(4);
-  // Some as chain starts, the others found once a search misses.
-  for (std::size_t i = 0; i < nodes.size(); ++i) EXPECT_EQ(radii.add(&nodes[i], static_cast<double>(i), i % 7 == 0), i);
+  TubeRadii radii;
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    EXPECT_EQ(radii.add(&nodes[i], static_cast<double>(i), TubeRadii::kNone), i);
+    if (i % 500 == 7) {
+      EXPECT_EQ(radii.indexOf(&nodes[i / 2]), i / 2);
+    }
+  }
   for (std::size_t i = nodes.size(); i-- > 0;) {
     EXPECT_EQ(radii.indexOf(&nodes[i]), i);
     EXPECT_EQ(radii.at(&nodes[i]), static_cast<double>(i));
@@ -105,6 +110,14 @@ TEST_F(TubeRadiusTest, EveryNodeOfATreeWithSideChainsHasItsRadius) {
     }
   }
   EXPECT_EQ(count, 7u);
+  // Each entry leads to its node's right child's.
+  for (std::size_t i = 0; i < radii.size(); ++i) {
+    if (radii[i].node->right) {
+      EXPECT_EQ(radii[radii.rightOf(i)].node, radii[i].node->right.get());
+    } else {
+      EXPECT_EQ(radii.rightOf(i), TubeRadii::kNone);
+    }
+  }
 }
 
 }  // namespace
