@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+
 #include "geometry/vec3.h"
 
 namespace gc {
@@ -23,8 +25,21 @@ class AngleLimit {
  private:
   static constexpr double kMargin = 1e-9;
 
-  // angleBetween(a, b), or a stand-in on the same side of the limit.
-  double comparable(const Vec3& a, const Vec3& b) const;
+  // angleBetween(a, b), or a stand-in on the same side of the limit: the
+  // steps of angleBetween, with the bounds tested before the arc cosine.
+  double comparable(const Vec3& a, const Vec3& b) const {
+    const double la = length(a);
+    const double lb = length(b);
+    if (la == 0.0 || lb == 0.0) return 0.0;
+    const double c = (a.x * b.x + a.y * b.y + a.z * b.z) / (la * lb);
+    if (c >= 1.0) return 0.0;
+    if (c <= -1.0) return kPi;
+    if (sure_) {
+      if (c > cosAbove_) return under_;
+      if (c < cosBelow_) return over_;
+    }
+    return std::acos(c);
+  }
 
   double limit_;
   bool sure_ = false;  // whether the cosine bounds below may decide
