@@ -39,23 +39,41 @@ void growthAlone(benchmark::State& state, Size size, SearchMode mode) {
   reportCounters(state, last);
 }
 
-// A whole build as the build callback runs it: growth, then the output step.
-void fullBuild(benchmark::State& state, Size size, SearchMode mode, std::int32_t renderType) {
-  LastGrowth last;
-  ToolInstance instance = prepare(size, last);
+// The counts of a build's output and the time per point written.
+struct OutputCounts {
+  std::int64_t points = 0;
+  std::int64_t polygons = 0;
+};
+
+void reportOutput(benchmark::State& state, const OutputCounts& counts) {
+  state.counters["points"] = static_cast<double>(counts.points);
+  state.counters["polygons"] = static_cast<double>(counts.polygons);
+  state.counters["s/point"] = benchmark::Counter(
+      static_cast<double>(counts.points), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// Whole builds of instance as the build callback runs them: growth, then the output step.
+void buildRepeatedly(benchmark::State& state, LastGrowth& last, ToolInstance& instance, SearchMode mode,
+                     std::int32_t renderType) {
   instance.renderType = renderType;
   if (renderType != kRenderSkeleton) instance.twigType = kTwigRandom;
   RandomSource generator(1);
-  std::int64_t polygons = 0;
+  OutputCounts counts;
   for (auto _ : state) {
     CountingMesh mesh;
     host::MeshEdit edit(mesh.op());
     benchmark::DoNotOptimize(growInto(last, instance, generator, 0, mode));
     benchmark::DoNotOptimize(runOutputStep(edit, last.branches, outputSettings(instance), generator));
-    polygons = mesh.polygons;
+    counts = {mesh.points, mesh.polygons};
   }
   reportCounters(state, last);
-  state.counters["polygons"] = static_cast<double>(polygons);
+  reportOutput(state, counts);
+}
+
+void fullBuild(benchmark::State& state, Size size, SearchMode mode, std::int32_t renderType) {
+  LastGrowth last;
+  ToolInstance instance = prepare(size, last);
+  buildRepeatedly(state, last, instance, mode, renderType);
 }
 
 // A level-2 edit: the grown paths stay, the output step runs again.
@@ -66,16 +84,16 @@ void outputOnly(benchmark::State& state, Size size, std::int32_t renderType) {
   if (renderType != kRenderSkeleton) instance.twigType = kTwigRandom;
   RandomSource generator(1);
   growInto(last, instance, generator);
-  std::int64_t polygons = 0;
+  OutputCounts counts;
   for (auto _ : state) {
     CountingMesh mesh;
     host::MeshEdit edit(mesh.op());
     benchmark::DoNotOptimize(growInto(last, instance, generator, 2));
     benchmark::DoNotOptimize(runOutputStep(edit, last.branches, outputSettings(instance), generator));
-    polygons = mesh.polygons;
+    counts = {mesh.points, mesh.polygons};
   }
   reportCounters(state, last);
-  state.counters["polygons"] = static_cast<double>(polygons);
+  reportOutput(state, counts);
 }
 
 // 8,000 branches of 25 segments of 4 sub-segments: the densest tips.
@@ -83,6 +101,13 @@ ToolInstance denseTips(LastGrowth& last) {
   ToolInstance instance = prepare(Size::Largest, last);
   instance.branches = 8000;
   return instance;
+}
+
+// A whole Polygonal build with twigs at the densest tips.
+void denseBuild(benchmark::State& state) {
+  LastGrowth last;
+  ToolInstance instance = denseTips(last);
+  buildRepeatedly(state, last, instance, SearchMode::Indexed, kRenderPolygonal);
 }
 
 void denseGrowth(benchmark::State& state, SearchMode mode) {
@@ -118,6 +143,7 @@ void registerAll() {
                                  denseTipDistribution, mode)
         ->Unit(benchmark::kMillisecond);
   }
+  benchmark::RegisterBenchmark("build polygonal+twigs/8000 x 25 x 4/index", denseBuild)->Unit(benchmark::kMillisecond);
   for (Size size : {Size::Defaults, Size::Branches500, Size::Largest}) {
     for (SearchMode mode : {SearchMode::Indexed, SearchMode::Reference}) {
       const std::string at = std::string(sizeName(size)) + "/" + modeName(mode);

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "geometry/frame_turns.h"
+
 namespace gc {
 
 void SegmentFrame::computeAngles() {
@@ -18,23 +20,14 @@ void SegmentFrame::computeAngles() {
 }
 
 void SegmentFrame::toWorld(Vec3* points, int count, const Vec3& origin) const {
-  for (int i = 0; i < count; ++i) {
-    Vec3 p = rotateX(points[i], roll);
-    p = rotateZ(p, pitch);
-    p = rotateY(p, yaw);
-    points[i] = p + origin;
-  }
+  const FrameTurns turns(*this);
+  for (int i = 0; i < count; ++i) points[i] = turns.toWorld(points[i]) + origin;
 }
 
 void SegmentFrame::toLocal(Vec3* points, int count, const Vec3& origin) const {
   const bool shifted = origin != 0.0;
-  for (int i = 0; i < count; ++i) {
-    Vec3 p = points[i];
-    if (shifted) p = p - origin;
-    p = rotateY(p, -yaw);
-    p = rotateZ(p, -pitch);
-    points[i] = rotateX(p, -roll);
-  }
+  const FrameTurns turns(*this);
+  for (int i = 0; i < count; ++i) points[i] = turns.toLocal(shifted ? points[i] - origin : points[i]);
 }
 
 }  // namespace gc

@@ -83,28 +83,27 @@ inline double angleBetween(const Vec3& a, const Vec3& b) {
   return std::acos(c);
 }
 
+// Rotations about the axes through the origin by an angle given as its
+// cosine c and sine s, for turning many vectors by one angle; they compute
+// exactly what the rotations by an angle below compute.
+constexpr Vec3 rotateXBy(const Vec3& a, double c, double s) { return {a.x, a.y * c + a.z * s, -a.y * s + a.z * c}; }
+constexpr Vec3 rotateYBy(const Vec3& a, double c, double s) { return {a.x * c - a.z * s, a.y, a.x * s + a.z * c}; }
+constexpr Vec3 rotateZBy(const Vec3& a, double c, double s) { return {a.x * c + a.y * s, -a.x * s + a.y * c, a.z}; }
+
 // Rotations about the axes through the origin. Each turns by -t in the
 // right-handed sense (rotateY by a positive t takes +x towards +z).
 // rotateX and rotateZ return their operand untouched for t exactly 0;
 // rotateY always evaluates, which can change the sign of a zero component.
 inline Vec3 rotateX(const Vec3& a, double t) {
   if (t == 0.0) return a;
-  const double c = std::cos(t);
-  const double s = std::sin(t);
-  return {a.x, a.y * c + a.z * s, -a.y * s + a.z * c};
+  return rotateXBy(a, std::cos(t), std::sin(t));
 }
 
-inline Vec3 rotateY(const Vec3& a, double t) {
-  const double c = std::cos(t);
-  const double s = std::sin(t);
-  return {a.x * c - a.z * s, a.y, a.x * s + a.z * c};
-}
+inline Vec3 rotateY(const Vec3& a, double t) { return rotateYBy(a, std::cos(t), std::sin(t)); }
 
 inline Vec3 rotateZ(const Vec3& a, double t) {
   if (t == 0.0) return a;
-  const double c = std::cos(t);
-  const double s = std::sin(t);
-  return {a.x * c + a.y * s, -a.x * s + a.y * c, a.z};
+  return rotateZBy(a, std::cos(t), std::sin(t));
 }
 
 }  // namespace gc

@@ -78,7 +78,7 @@ void growBranch(GrowthContext& context, int index, const GrowthSettings& setting
     const double j = length(d) * settings.branchCrookedness;
     PathNode* previous = &last;
     for (int i = 0; i < n - 1; ++i) {
-      PathNode& sub = insertNodeAfter(*previous);
+      PathNode& sub = insertNodeAfter(record, *previous);
       sub.thickness = previous->thickness + dT;
       sub.position = previous->position + d;
       Vec3 jitter;

@@ -1,5 +1,6 @@
 #include "growth/branch_join.h"
 
+#include "geometry/angle_limit.h"
 #include "geometry/constants.h"
 
 namespace gc {
@@ -19,9 +20,10 @@ bool eligible(const BranchRecord& record, const PathNode& node, double fromTip, 
 
 // Ahead of the step, and not against the joined path's course.
 bool ahead(const BranchRecord& record, const PathNode& node, const Vec3& position, const Vec3& from) {
+  static const AngleLimit alongStep(kQuarterPi);
+  static const AngleLimit alongPath(0.45 * kPi);
   const Vec3 toNode = position - from;
-  return angleBetween(record.direction, toNode) < kQuarterPi &&
-         angleBetween(node.next->direction, toNode) < 0.45 * kPi;
+  return alongStep.below(record.direction, toNode) && alongPath.below(node.next->direction, toNode);
 }
 
 // Every node with a successor of every earlier record, in order; a later

@@ -3,8 +3,10 @@
 namespace gc {
 
 PathNode::~PathNode() {
+  // A pooled successor is its pool's to destroy, with the rest of the chain.
+  if (next && next->pooled) static_cast<void>(next.release());
   // Unlink one node at a time so that no destructor recurses down the chain.
-  std::unique_ptr<PathNode> rest = std::move(next);
+  PathLink rest = std::move(next);
   while (rest) rest = std::move(rest->next);
 }
 

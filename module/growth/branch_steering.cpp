@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "geometry/angle_limit.h"
 #include "geometry/constants.h"
 #include "growth/crookedness.h"
 #include "growth/trunk_search.h"
@@ -50,8 +51,8 @@ void steerBranch(GrowthContext& context, int index, int p, const GrowthSettings&
   direction.y = direction.y + sag;
 
   // Turn limit.
-  const double turnLimit = 0.4 * kPi;
-  for (int i = 0; i < 5 && angleBetween(direction, old) > turnLimit; ++i) {
+  static const AngleLimit turnLimit(0.4 * kPi);
+  for (int i = 0; i < 5 && turnLimit.above(direction, old); ++i) {
     const double l = length(direction);
     direction = normalized(direction + old) * l;
   }

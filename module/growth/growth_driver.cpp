@@ -64,8 +64,10 @@ int grow(LastGrowth& last, const GrowthSettings& settings, GrowthRecordFields re
     GrowthSettings growing = settings;
     growing.backgroundTop = record.backgroundTop;
     const int count = growing.branches;
+    grown.pathNodes = std::make_unique<NodePool<PathNode>>();
     grown.records = std::make_unique<BranchRecord[]>(static_cast<size_t>(count));
     grown.count = count;
+    for (int i = 0; i < count; ++i) grown.records[i].nodePool = grown.pathNodes.get();
     GrowthContext context{std::span<BranchRecord>(grown.records.get(), static_cast<size_t>(count)), run.generator,
                           nullptr, 1.0};
     growAll(context, polygons, growing, record, run);
@@ -79,6 +81,7 @@ int grow(LastGrowth& last, const GrowthSettings& settings, GrowthRecordFields re
 void releaseBranches(GrownBranches& branches) {
   branches.records.reset();
   branches.count = 0;
+  branches.pathNodes.reset();
 }
 
 }  // namespace gc

@@ -4,16 +4,21 @@
 
 namespace gc {
 
+PathLink makePathNode(const BranchRecord& record) {
+  if (record.nodePool) return PathLink(record.nodePool->make());
+  return std::make_unique<PathNode>();
+}
+
 PathNode& appendNode(BranchRecord& record) {
-  auto node = std::make_unique<PathNode>();
+  PathLink node = makePathNode(record);
   PathNode* added = node.get();
   record.tail->next = std::move(node);
   record.tail = added;
   return *added;
 }
 
-PathNode& insertNodeAfter(PathNode& node) {
-  auto inserted = std::make_unique<PathNode>();
+PathNode& insertNodeAfter(const BranchRecord& record, PathNode& node) {
+  PathLink inserted = makePathNode(record);
   inserted->next = std::move(node.next);
   node.next = std::move(inserted);
   return *node.next;

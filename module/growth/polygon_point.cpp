@@ -41,6 +41,7 @@ FlatPolygon flattenPolygon(const SourcePolygon& polygon) {
   flat.frame.axisY = normalized(polygon.normal);
   flat.frame.axisZ = cross(flat.frame.axisX, flat.frame.axisY);
   flat.frame.computeAngles();
+  flat.turns = FrameTurns(flat.frame);
   flat.local.assign(vertices, vertices + n);
   flat.frame.toLocal(flat.local.data(), n, vertices[0]);
 
@@ -72,8 +73,7 @@ Vec3 randomPointOn(const FlatPolygon& polygon, RandomSource& generator) {
   if (found < 2) z[found++] = crossingZ(local[static_cast<std::size_t>(n - 1)], local[0], x);
 
   Vec3 point{x, 0.0, generator.realBetween(z[0], z[1])};
-  polygon.frame.toWorld(&point, 1, polygon.origin);
-  return point;
+  return polygon.turns.toWorld(point) + polygon.origin;
 }
 
 }  // namespace gc

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "geometry/frame_turns.h"
 #include "geometry/random_source.h"
 #include "geometry/segment_frame.h"
 #include "geometry/vec3.h"
@@ -18,6 +19,7 @@ namespace gc {
 struct FlatPolygon {
   bool usable = false;  // three or more vertices and a vertex array
   SegmentFrame frame;
+  FrameTurns turns{frame};   // the frame's, for turning drawn points back
   Vec3 origin;               // the first vertex, where the frame sits
   std::vector<Vec3> local;   // the vertices in the frame
   double minX = 0.0;

@@ -6,6 +6,7 @@
 
 #include "geometry/constants.h"
 #include "growth/polygon_measures.h"
+#include "growth/path_building.h"
 #include "growth/polygon_point.h"
 #include "growth/tip_spacing.h"
 
@@ -66,7 +67,7 @@ void distributeTips(std::span<BranchRecord> records, const SourcePolygon* polygo
     p = p + normal * generator.realBetween(-settings.tipsJitter, settings.tipsJitter);
     placed.add(p);
 
-    auto tip = std::make_unique<PathNode>();
+    PathLink tip = makePathNode(record);
     tip->position = p;
     tip->direction = -normal;
     tip->thickness = settings.branchThickness;

@@ -73,7 +73,7 @@ void growTrunk(BranchRecord& record, const GrowthSettings& settings, double axis
     const double dT = std::fabs(last.thickness - node.thickness) / n;
     PathNode* previous = &last;
     for (int i = 0; i < n - 1; ++i) {
-      PathNode& sub = insertNodeAfter(*previous);
+      PathNode& sub = insertNodeAfter(record, *previous);
       sub.thickness = previous->thickness + dT;
       sub.direction = previous->direction;
       sub.position = previous->position + d;

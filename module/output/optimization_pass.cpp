@@ -4,18 +4,19 @@
 #include <utility>
 #include <vector>
 
+#include "geometry/angle_limit.h"
+
 namespace gc {
 
 namespace {
 
 // Drops node's left child when it only continues node's segment in nearly
 // the same direction. Returns whether it did.
-bool mergeStraightChild(SkeletonNode& node, double minAngle) {
+bool mergeStraightChild(SkeletonNode& node, const AngleLimit& minAngle) {
   SkeletonNode* child = node.left.get();
-  const double angle = angleBetween(node.segment, child->segment);
-  if (!(angle <= minAngle) || child->right || !child->left) return false;
+  if (!minAngle.atMost(node.segment, child->segment) || child->right || !child->left) return false;
   node.segment = node.segment + child->segment;
-  std::unique_ptr<SkeletonNode> dropped = std::move(node.left);
+  SkeletonLink dropped = std::move(node.left);
   node.left = std::move(dropped->left);
   return true;
 }
@@ -25,6 +26,7 @@ bool mergeStraightChild(SkeletonNode& node, double minAngle) {
 int optimizeSubtree(SkeletonNode* node, double minAngle) {
   // Pre-order without recursion: the right child is pushed first so that the
   // whole left subtree is thinned before it.
+  const AngleLimit straight(minAngle);
   std::vector<SkeletonNode*> stack;
   int dropped = 0;
   if (node != nullptr) stack.push_back(node);
@@ -32,7 +34,7 @@ int optimizeSubtree(SkeletonNode* node, double minAngle) {
     SkeletonNode& n = *stack.back();
     stack.pop_back();
     if (!n.left) continue;
-    if (mergeStraightChild(n, minAngle)) ++dropped;
+    if (mergeStraightChild(n, straight)) ++dropped;
     if (n.right) stack.push_back(n.right.get());
     stack.push_back(n.left.get());
   }

@@ -36,6 +36,7 @@ struct OutputContext {
   double branchThickness = 0.0;
   std::int32_t segments = 0;
   double referenceLength = 0.0;  // 0.9 × the longest root-to-tip length
+  NodePool<SkeletonNode> nodes;  // where the trees' nodes are made; outlives trees and roots
   std::unique_ptr<TreeEntry> trees;
   std::unique_ptr<TreeEntry> roots;  // the root chains of the root builder
   std::unique_ptr<Vec3[]> ringDirections;  // the root builder's ring, one direction per root

@@ -28,7 +28,9 @@ struct CentrelineRing {
 // is also tried for the last ring. The first and the last node always keep
 // their rings; a zero-length segment counts as crossing. A zero tangent (a chain
 // folding straight back) keeps the tangent before it.
-std::vector<CentrelineRing> ringCentreline(const std::vector<Vec3>& centres, const std::vector<double>& radii,
-                                           const Vec3& firstTangent);
+//
+// The rings replace the contents of rings, whose room is reused.
+void ringCentreline(const std::vector<Vec3>& centres, const std::vector<double>& radii, const Vec3& firstTangent,
+                    std::vector<CentrelineRing>& rings);
 
 }  // namespace gc

@@ -10,10 +10,10 @@ namespace {
 // is rotated so that the child becomes the top (the node hangs on the child's
 // right), and a node without one is freed once its right subtree is taken off.
 // Every node is therefore freed with both links empty.
-void destroySubtree(std::unique_ptr<SkeletonNode> top) {
+void destroySubtree(SkeletonLink top) {
   while (top) {
     if (top->left) {
-      std::unique_ptr<SkeletonNode> child = std::move(top->left);
+      SkeletonLink child = std::move(top->left);
       top->left = std::move(child->right);
       child->right = std::move(top);
       top = std::move(child);
@@ -26,6 +26,9 @@ void destroySubtree(std::unique_ptr<SkeletonNode> top) {
 }  // namespace
 
 SkeletonNode::~SkeletonNode() {
+  // A pooled child is its pool's to destroy, with whatever hangs on it.
+  if (left && left->pooled) static_cast<void>(left.release());
+  if (right && right->pooled) static_cast<void>(right.release());
   destroySubtree(std::move(left));
   destroySubtree(std::move(right));
 }

@@ -3,9 +3,15 @@
 #include <cstdint>
 #include <memory>
 
+#include "geometry/node_pool.h"
 #include "geometry/vec3.h"
 
 namespace gc {
+
+class SkeletonNode;
+
+// A link to a subtree; nodes of an output step's pool stay to it.
+using SkeletonLink = PooledLink<SkeletonNode>;
 
 // SkeletonNode: one point of an output tree.
 //
@@ -21,8 +27,9 @@ class SkeletonNode {
 
   std::uint8_t isTrunk = 0;  // on the main chain of a trunk tree
   std::uint8_t isTwig = 0;   // made by twig generation
-  std::unique_ptr<SkeletonNode> left;
-  std::unique_ptr<SkeletonNode> right;
+  std::uint8_t pooled = 0;   // made by a NodePool
+  SkeletonLink left;
+  SkeletonLink right;
   Vec3 position;
   // The vector from the parent's position (the first node of a chain: its
   // path node's direction negated; twig nodes: the step to the next node).

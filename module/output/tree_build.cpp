@@ -17,8 +17,8 @@ struct JoinSite {
   const BranchRecord* branch;
 };
 
-std::unique_ptr<SkeletonNode> nodeOf(const PathNode& pathNode) {
-  auto node = std::make_unique<SkeletonNode>();
+SkeletonLink nodeOf(NodePool<SkeletonNode>& pool, const PathNode& pathNode) {
+  SkeletonLink node(pool.make());
   node->position = pathNode.position;
   node->segment = pathNode.next ? pathNode.position - pathNode.next->position : -pathNode.direction;
   node->thickness = pathNode.thickness;
@@ -29,10 +29,10 @@ std::unique_ptr<SkeletonNode> nodeOf(const PathNode& pathNode) {
 // The chain of one path: each node's left is the node of the path node before
 // it, so the result (the node of the last path node) leads from base to tip.
 // Nodes joined by another branch are appended to joins.
-std::unique_ptr<SkeletonNode> pathChain(const PathNode* head, std::vector<JoinSite>& joins) {
-  std::unique_ptr<SkeletonNode> chain;
+SkeletonLink pathChain(NodePool<SkeletonNode>& pool, const PathNode* head, std::vector<JoinSite>& joins) {
+  SkeletonLink chain;
   for (const PathNode* p = head; p != nullptr; p = p->next.get()) {
-    auto node = nodeOf(*p);
+    SkeletonLink node = nodeOf(pool, *p);
     node->left = std::move(chain);
     if (p->sideBranch != nullptr) joins.push_back({node.get(), p->sideBranch});
     chain = std::move(node);
@@ -42,13 +42,13 @@ std::unique_ptr<SkeletonNode> pathChain(const PathNode* head, std::vector<JoinSi
 
 // The chain of a record's path with the chains of every branch that joined it,
 // and of every branch that joined those, hung on the joined nodes' right.
-std::unique_ptr<SkeletonNode> branchTree(const BranchRecord& record) {
+SkeletonLink branchTree(NodePool<SkeletonNode>& pool, const BranchRecord& record) {
   std::vector<JoinSite> joins;
-  std::unique_ptr<SkeletonNode> root = pathChain(record.head.get(), joins);
+  SkeletonLink root = pathChain(pool, record.head.get(), joins);
   while (!joins.empty()) {
     const JoinSite site = joins.back();
     joins.pop_back();
-    site.host->right = pathChain(site.branch->head.get(), joins);
+    site.host->right = pathChain(pool, site.branch->head.get(), joins);
   }
   return root;
 }
@@ -87,7 +87,7 @@ void buildTrees(OutputContext& context, const GrownBranches& records, const Outp
   for (int i = 0; i < records.count; ++i) {
     const BranchRecord& record = records.records[i];
     if (!record.freeStanding) continue;
-    std::unique_ptr<SkeletonNode> root = branchTree(record);
+    SkeletonLink root = branchTree(context.nodes, record);
     if (!root) continue;
     if (i < settings.trunks) {
       for (SkeletonNode* node = root.get(); node != nullptr; node = node->left.get()) node->isTrunk = 1;

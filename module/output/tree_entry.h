@@ -18,7 +18,7 @@ class TreeEntry {
   ~TreeEntry();
 
   std::unique_ptr<TreeEntry> next;     // its root is at the same height or higher
-  std::unique_ptr<SkeletonNode> root;  // at the base of the branch
+  SkeletonLink root;  // at the base of the branch
 };
 
 }  // namespace gc

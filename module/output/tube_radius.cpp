@@ -2,9 +2,45 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 #include <vector>
 
 namespace gc {
+
+std::size_t TubeRadii::slotOf(const SkeletonNode* node) const {
+  const std::size_t mask = slots_.size() - 1;
+  const auto key = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(node));
+  std::size_t slot = static_cast<std::size_t>((key >> 3) * 0x9E3779B97F4A7C15ull >> 20) & mask;
+  while (slots_[slot] != kEmpty && entries_[slots_[slot]].node != node) slot = (slot + 1) & mask;
+  return slot;
+}
+
+void TubeRadii::indexAll() const {
+  std::size_t capacity = std::max<std::size_t>(slots_.size(), 16);
+  while (capacity < 2 * entries_.size()) capacity *= 2;
+  if (capacity != slots_.size()) {
+    slots_.assign(capacity, kEmpty);
+    indexed_ = 0;
+  }
+  for (; indexed_ < entries_.size(); ++indexed_) {
+    slots_[slotOf(entries_[indexed_].node)] = static_cast<std::uint32_t>(indexed_);
+  }
+}
+
+std::size_t TubeRadii::add(const SkeletonNode* node, double radius, std::size_t parent) {
+  const std::size_t index = entries_.size();
+  entries_.push_back({node, radius});
+  rights_.push_back(kNone);
+  if (parent < index) rights_[parent] = static_cast<std::uint32_t>(index);
+  return index;
+}
+
+std::size_t TubeRadii::indexOf(const SkeletonNode* node) const {
+  if (indexed_ < entries_.size() || slots_.empty()) indexAll();
+  const std::uint32_t index = slots_[slotOf(node)];
+  if (index == kEmpty) throw std::out_of_range("no tube radius for this node");
+  return index;
+}
 
 double grownRadius(const TubeSettings& settings, const SkeletonNode& node) {
   const double scale = node.isTrunk ? settings.trunkThickness : settings.branchThickness;
@@ -12,31 +48,34 @@ double grownRadius(const TubeSettings& settings, const SkeletonNode& node) {
 }
 
 TubeRadii pipeRadii(const TubeSettings& settings, const SkeletonNode& root) {
+  // Pre-order, left before right, then visited backwards: every node after
+  // the nodes it carries. A left child's entry is the next one.
   TubeRadii radii;
-  // Pre-order, then visited backwards: every node after the nodes it carries.
-  std::vector<const SkeletonNode*> order;
-  std::vector<const SkeletonNode*> pending{&root};
+  struct Pending {
+    const SkeletonNode* node;
+    std::size_t parent;  // the entry whose right child it is, or kNone
+  };
+  std::vector<Pending> pending{{&root, TubeRadii::kNone}};
   while (!pending.empty()) {
-    const SkeletonNode* node = pending.back();
+    const Pending next = pending.back();
     pending.pop_back();
-    order.push_back(node);
-    if (node->right) pending.push_back(node->right.get());
-    if (node->left) pending.push_back(node->left.get());
+    const std::size_t index = radii.add(next.node, 0.0, next.parent);
+    if (next.node->right) pending.push_back({next.node->right.get(), index});
+    if (next.node->left) pending.push_back({next.node->left.get(), TubeRadii::kNone});
   }
-  radii.reserve(order.size());
-  for (auto it = order.rbegin(); it != order.rend(); ++it) {
-    const SkeletonNode* node = *it;
-    const double left = node->left ? radii[node->left.get()] : 0.0;
-    const double right = node->right ? radii[node->right.get()] : 0.0;
-    radii[node] = std::max(grownRadius(settings, *node), std::sqrt(left * left + right * right));
+  for (std::size_t i = radii.size(); i-- > 0;) {
+    const SkeletonNode* node = radii[i].node;
+    const double left = node->left ? radii.at(node->left.get(), i + 1) : 0.0;
+    const double right = node->right ? radii.at(node->right.get(), radii.rightOf(i)) : 0.0;
+    radii[i].radius = std::max(grownRadius(settings, *node), std::sqrt(left * left + right * right));
   }
 
   const double tips = settings.tipsThickness;
   const double grownRoot = grownRadius(settings, root);
-  const double excess = radii[&root] - tips;
+  const double excess = radii[0].radius - tips;
   const double s = excess > 0.0 ? std::clamp((grownRoot - tips) / excess, 0.0, 1.0) : 1.0;
   for (auto& [node, radius] : radii) radius = std::max(0.0, tips + (radius - tips) * s);
-  radii[&root] = std::max(0.0, grownRoot);
+  radii[0].radius = std::max(0.0, grownRoot);
   return radii;
 }
 

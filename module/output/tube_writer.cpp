@@ -29,6 +29,7 @@ struct PendingChain {
   double hostLength = 0.0;
   double radiusCap = std::numeric_limits<double>::infinity();
   int depth = 0;
+  std::size_t radiusEntry = TubeRadii::kNone;  // the first node's entry in the tree's radii
   std::int32_t hostNode = -1;  // the host node's index in the report, when one is kept
 };
 
@@ -59,7 +60,7 @@ class TreeTubeWriter {
   std::optional<TubeBase> write(TreeFoot foot) {
     const SegmentFrame base = ringFrame(treeBaseFrame(), root_.segment);
     std::vector<PendingChain> pending{{&root_, base, root_.position, root_.position, 0.0,
-                                       std::numeric_limits<double>::infinity(), 0}};
+                                       std::numeric_limits<double>::infinity(), 0, 0}};
     std::optional<TubeBase> lowest;
     while (!pending.empty()) {
       const PendingChain chain = pending.back();
@@ -81,18 +82,26 @@ class TreeTubeWriter {
     const bool treeRoot = chain.first == &root_;
     const bool fixedFirst = treeRoot && foot == TreeFoot::Open;
     const bool closeFoot = treeRoot && foot == TreeFoot::Closed;
-    std::vector<const SkeletonNode*> nodes;
-    std::vector<double> along;
-    std::vector<Vec3> centres;
-    std::vector<double> radii;
+    std::vector<const SkeletonNode*>& nodes = nodes_;
+    std::vector<double>& along = along_;
+    std::vector<Vec3>& centres = centres_;
+    std::vector<double>& radii = chainRadii_;
+    std::vector<std::size_t>& entries = chainEntries_;
+    nodes.clear();
+    along.clear();
+    centres.clear();
+    radii.clear();
     Vec3 position = chain.hostPosition;
     double length = chain.hostLength;
     double radius = chain.radiusCap;
-    for (const SkeletonNode* node = chain.first; node != nullptr; node = node->left.get()) {
+    entries.clear();
+    std::size_t entry = chain.radiusEntry;
+    for (const SkeletonNode* node = chain.first; node != nullptr; node = node->left.get(), ++entry) {
       length += distance(position, node->position);
       position = node->position;
-      radius = std::min(radius, radii_.at(node));
+      radius = std::min(radius, radii_.at(node, entry));
       nodes.push_back(node);
+      entries.push_back(entry);
       along.push_back(length);
       centres.push_back(nodes.size() == 1 ? chain.hostCentre : node->position);
       radii.push_back(radius);
@@ -106,38 +115,41 @@ class TreeTubeWriter {
       for (const SkeletonNode* node : nodes) {
         if (node->right) {
           pending.push_back({node->right.get(), chain.hostFrame, node->position, chain.hostCentre, along[0],
-                             radius / kSqrt2, chain.depth + 1, reportedNode(0)});
+                             radius / kSqrt2, chain.depth + 1, sideEntry(entries[0]), reportedNode(0)});
         }
       }
       return std::nullopt;
     }
 
-    const std::vector<CentrelineRing> rings =
-        ringCentreline(centres, radii, fixedFirst ? chain.hostFrame.axisX : Vec3{});
-    std::vector<SegmentFrame> frames(rings.size());
-    std::vector<TubeRing> written(rings.size());
+    std::vector<CentrelineRing>& rings = rings_;
+    ringCentreline(centres, radii, fixedFirst ? chain.hostFrame.axisX : Vec3{}, rings);
+    std::vector<SegmentFrame>& frames = frames_;
+    frames.resize(rings.size());
+    TubeRing previousRing{};
+    TubeRing firstRing{};
     for (std::size_t k = 0; k < rings.size(); ++k) {
       const std::size_t i = rings[k].node;
       frames[k] = k == 0 ? (fixedFirst ? chain.hostFrame : transportFrame(chain.hostFrame, rings[k].tangent))
                          : transportFrame(frames[k - 1], rings[k].tangent);
-      written[k] = writeRing(*nodes[i], centres[i], frames[k], radii[i], along[i], chain.depth);
+      const TubeRing ring = writeRing(*nodes[i], centres[i], frames[k], radii[i], along[i], chain.depth);
       const double v = vAt(along[i]);
       if (k == 0) {
+        firstRing = ring;
         if (closeFoot) {
-          writeCap(written[k], *nodes[i], centres[i], -rings[k].tangent, radii[i], along[i], chain.depth,
-                   CapSide::Foot);
+          writeCap(ring, *nodes[i], centres[i], -rings[k].tangent, radii[i], along[i], chain.depth, CapSide::Foot);
         }
       } else {
-        writeRingQuads(mesh_, written[k - 1], written[k], surfaceOf(*nodes[i]), subdivide_, v,
-                       vAt(along[rings[k - 1].node]));
+        writeRingQuads(mesh_, previousRing, ring, surfaceOf(*nodes[i]), subdivide_, v, vAt(along[rings[k - 1].node]));
       }
+      previousRing = ring;
     }
     const std::size_t tip = rings.back().node;
-    writeCap(written.back(), *nodes[tip], centres[tip], rings.back().tangent, radii[tip], along[tip], chain.depth,
+    writeCap(previousRing, *nodes[tip], centres[tip], rings.back().tangent, radii[tip], along[tip], chain.depth,
              CapSide::Tip);
 
-    // Side chains, each leaving from the host's axis between the rings around its node.
-    std::vector<PendingChain> sides;
+    // Side chains, each leaving from the host's axis between the rings around
+    // its node; queued tip first so that the one nearest the base comes next.
+    const std::size_t queued = pending.size();
     std::size_t k = 0;
     for (std::size_t i = 0; i < nodes.size(); ++i) {
       while (k + 1 < rings.size() && rings[k + 1].node <= i) ++k;
@@ -150,11 +162,11 @@ class TreeTubeWriter {
         centre = centres[a] + (centres[b] - centres[a]) * t;
         hostRadius = std::min(radii[a], radii[b]);
       }
-      sides.push_back({nodes[i]->right.get(), frames[k], nodes[i]->position, centre, along[i], hostRadius / kSqrt2,
-                       chain.depth + 1, reportedNode(i)});
+      pending.push_back({nodes[i]->right.get(), frames[k], nodes[i]->position, centre, along[i], hostRadius / kSqrt2,
+                         chain.depth + 1, sideEntry(entries[i]), reportedNode(i)});
     }
-    pending.insert(pending.end(), sides.rbegin(), sides.rend());
-    return TubeBase{written.front(), frames.front()};
+    std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(queued), pending.end());
+    return TubeBase{firstRing, frames.front()};
   }
 
   // Adds the chain's nodes to the report, when one is kept. Returns the index
@@ -189,6 +201,10 @@ class TreeTubeWriter {
     }
     return first;
   }
+
+  // The radius entry of the right child of the node of entry, as a hint:
+  // TubeRadii::at checks it.
+  std::size_t sideEntry(std::size_t entry) const { return radii_.rightOf(entry); }
 
   double vAt(double along) const { return settings_.vBase + ratio(along, settings_.referenceLength); }
 
@@ -229,6 +245,15 @@ class TreeTubeWriter {
   const SkeletonNode& root_;
   TubeRadii radii_;
   OutputTreeReport* report_;
+  // The current chain's nodes and what is found for them, kept from chain to
+  // chain so that their room is allocated once per tree.
+  std::vector<const SkeletonNode*> nodes_;
+  std::vector<double> along_;
+  std::vector<Vec3> centres_;
+  std::vector<double> chainRadii_;
+  std::vector<std::size_t> chainEntries_;
+  std::vector<CentrelineRing> rings_;
+  std::vector<SegmentFrame> frames_;
 };
 
 }  // namespace

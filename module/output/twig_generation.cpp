@@ -5,7 +5,9 @@
 #include <utility>
 #include <vector>
 
+#include "geometry/angle_limit.h"
 #include "geometry/constants.h"
+#include "geometry/frame_turns.h"
 #include "geometry/segment_frame.h"
 #include "record/tool_instance.h"
 
@@ -17,15 +19,10 @@ constexpr double kTwigThickness = 0.001;
 const Vec3 kUp{0.0, 1.0, 0.0};
 const Vec3 kOrigin{0.0, 0.0, 0.0};
 
-Vec3 toLocal(const SegmentFrame& frame, Vec3 v) {
-  frame.toLocal(&v, 1, kOrigin);
-  return v;
-}
-
-Vec3 toWorld(const SegmentFrame& frame, Vec3 v) {
-  frame.toWorld(&v, 1, kOrigin);
-  return v;
-}
+// Into the frame and back about the zero origin; like the frame's toWorld,
+// the way back adds the origin, which turns a zero of either sign into +0.
+Vec3 toLocal(const FrameTurns& frame, const Vec3& v) { return frame.toLocal(v); }
+Vec3 toWorld(const FrameTurns& frame, const Vec3& v) { return frame.toWorld(v) + kOrigin; }
 
 // Every k-th site gets a twig. A reciprocal that truncates to 0 (coverage
 // above 1) would leave no k to count by, so it counts as 1: every site.
@@ -34,13 +31,20 @@ double siteSpacing(double twigCoverage) {
   return k == 0.0 ? 1.0 : k;
 }
 
+// Whether site number count is passed over: fmod(count, spacing) is not 0.
+// For a whole spacing below 2^31 that remainder is the integer one.
+bool passesOver(std::int32_t count, double spacing) {
+  if (spacing >= 1.0 && spacing < 2147483648.0) return count % static_cast<std::int64_t>(spacing) != 0;
+  return std::fmod(static_cast<double>(count), spacing) != 0.0;
+}
+
 bool isSite(const SkeletonNode& node, int segments, double twigRange) {
   return node.left && static_cast<double>(node.stepIndex) < static_cast<double>(segments) * twigRange &&
          !node.right;
 }
 
 // The first direction of a twig on a segment S, by twig type.
-Vec3 firstDirection(std::int32_t twigType, const Vec3& s, const SegmentFrame& frame, RandomSource& generator) {
+Vec3 firstDirection(std::int32_t twigType, const Vec3& s, const FrameTurns& frame, RandomSource& generator) {
   switch (twigType) {
     case kTwigUp:
       return {0.0, 1.0, 0.0};
@@ -65,7 +69,8 @@ Vec3 firstDirection(std::int32_t twigType, const Vec3& s, const SegmentFrame& fr
       const int y = generator.intBetween(-1, 1);
       const int z = generator.intBetween(-1, 1);
       Vec3 d = normalized(Vec3{static_cast<double>(x), static_cast<double>(y), static_cast<double>(z)});
-      if (angleBetween(d, s) < kEighthPi) {
+      static const AngleLimit nearSegment(kEighthPi);
+      if (nearSegment.below(d, s)) {
         d = toLocal(frame, d);
         double r = generator.realBetween(kEighthPi, kQuarterPi);
         if (d.x < 0.0) r = -r;
@@ -86,23 +91,26 @@ Vec3 firstDirection(std::int32_t twigType, const Vec3& s, const SegmentFrame& fr
 }
 
 // Hangs a new twig on the site's right link.
-void growTwig(SkeletonNode& site, const TwigSettings& settings, RandomSource& generator) {
+void growTwig(NodePool<SkeletonNode>& pool, SkeletonNode& site, const TwigSettings& settings,
+             RandomSource& generator) {
   const Vec3 s = site.segment;
 
   // A frame whose local +Z points back along the segment.
   SegmentFrame frame;
   frame.axisZ = normalized(s);
-  const Vec3 reference = angleBetween(s, kUp) > kQuarterPi ? Vec3{0.0, 1.0, 0.0} : Vec3{1.0, 0.0, 0.0};
+  static const AngleLimit steep(kQuarterPi);
+  const Vec3 reference = steep.above(s, kUp) ? Vec3{0.0, 1.0, 0.0} : Vec3{1.0, 0.0, 0.0};
   frame.axisY = cross(frame.axisZ, reference);
   frame.axisX = cross(frame.axisZ, frame.axisY);
   frame.computeAngles();
+  const FrameTurns turns(frame);
 
-  Vec3 d = firstDirection(settings.twigType, s, frame, generator);
+  Vec3 d = firstDirection(settings.twigType, s, turns, generator);
 
   // Common turn about the segment.
-  d = toLocal(frame, d);
+  d = toLocal(turns, d);
   d = rotateZ(d, generator.realBetween(-kQuarterPi, kQuarterPi));
-  d = toWorld(frame, d);
+  d = toWorld(turns, d);
 
   const double segments = static_cast<double>(settings.twigSegments);
   const double stepLength = settings.twigFixedLength == 0 ? length(s) * settings.twigLength / segments
@@ -113,7 +121,7 @@ void growTwig(SkeletonNode& site, const TwigSettings& settings, RandomSource& ge
   e = rotateX(e, generator.realBetween(-kEighthPi, kEighthPi));
   e = rotateZ(e, generator.realBetween(-kEighthPi, kEighthPi));
 
-  auto twigRoot = std::make_unique<SkeletonNode>();
+  SkeletonLink twigRoot(pool.make());
   twigRoot->position = site.position;
   twigRoot->segment = e;
   twigRoot->thickness = kTwigThickness;
@@ -124,7 +132,7 @@ void growTwig(SkeletonNode& site, const TwigSettings& settings, RandomSource& ge
 
   Vec3 position = site.position;
   for (int i = 0; static_cast<double>(i) < segments; ++i) {
-    auto node = std::make_unique<SkeletonNode>();
+    SkeletonLink node(pool.make());
     node->thickness = kTwigThickness;
     node->stepIndex = 1;
     node->isTwig = 1;
@@ -132,10 +140,10 @@ void growTwig(SkeletonNode& site, const TwigSettings& settings, RandomSource& ge
 
     // Each step leans back toward the host segment's direction, then wobbles.
     e = normalized(normalized(e) + normalized(s));
-    e = toLocal(frame, e);
+    e = toLocal(turns, e);
     e = rotateY(e, generator.realBetween(-kQuarterPi, kQuarterPi));
     e = rotateX(e, generator.realBetween(-kQuarterPi, kQuarterPi));
-    e = toWorld(frame, e);
+    e = toWorld(turns, e);
     e = e * stepLength;
     node->segment = e;
 
@@ -177,8 +185,8 @@ void generateTwigs(OutputContext& context, SkeletonNode* node, const TwigSetting
     if (!isSite(n, context.segments, settings.twigRange)) continue;
     const std::int32_t count = context.twigCounter;
     context.twigCounter = count + 1;
-    if (std::fmod(static_cast<double>(count), spacing) != 0.0) continue;
-    growTwig(n, settings, generator);
+    if (passesOver(count, spacing)) continue;
+    growTwig(context.nodes, n, settings, generator);
   }
 }
 

@@ -38,7 +38,7 @@ inline GrownBranches loadGrownPaths(const std::filesystem::path& file) {
     record.centreFraction = r.at("centreFraction").get<double>();
     record.tipNormal = vec3From(r.at("tipNormal"));
     record.direction = vec3From(r.at("direction"));
-    std::unique_ptr<PathNode>* link = &record.head;
+    PathLink* link = &record.head;
     for (const nlohmann::json& n : r.at("path")) {
       auto node = std::make_unique<PathNode>();
       node->position = vec3From(n.at("position"));

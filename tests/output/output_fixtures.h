@@ -34,7 +34,7 @@ inline GrownBranches makeBranches(const std::vector<RecordFixture>& fixtures) {
   for (std::size_t i = 0; i < fixtures.size(); ++i) {
     BranchRecord& record = grown.records[i];
     record.freeStanding = fixtures[i].freeStanding;
-    std::unique_ptr<PathNode>* link = &record.head;
+    PathLink* link = &record.head;
     const PathNode* previous = nullptr;
     for (const NodeFixture& fixture : fixtures[i].path) {
       auto node = std::make_unique<PathNode>();

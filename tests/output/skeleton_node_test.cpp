@@ -44,6 +44,34 @@ TEST_P(DeepTreeTest, DestroysWithoutExhaustingTheStack) {
 
 INSTANTIATE_TEST_SUITE_P(Shapes, DeepTreeTest, ::testing::Values(Shape::LeftChain, Shape::RightChain, Shape::Zigzag));
 
+// Pooled and heap nodes mixed as the output step mixes them, deep enough that
+// only walks without recursion get through: a pooled tree with subtrees made
+// with new (the pool deletes them), and a tree made with new carrying pooled
+// twigs, destroyed before the pool. The sanitizer builds see any node freed
+// twice or never.
+TEST(PooledTree, MixedWithHeapNodesDestroysEveryNodeOnce) {
+  NodePool<SkeletonNode> pool;
+  {
+    SkeletonLink pooledRoot(pool.make());
+    auto heapRoot = std::make_unique<SkeletonNode>();
+    SkeletonNode* pooledLast = pooledRoot.get();
+    SkeletonNode* heapLast = heapRoot.get();
+    for (int i = 0; i < kDeep / 4; ++i) {
+      pooledLast->right = std::make_unique<SkeletonNode>();
+      pooledLast->right->left = std::make_unique<SkeletonNode>();
+      pooledLast->left.reset(pool.make());
+      pooledLast = pooledLast->left.get();
+      heapLast->right.reset(pool.make());
+      heapLast->right->left.reset(pool.make());
+      heapLast->left = std::make_unique<SkeletonNode>();
+      heapLast = heapLast->left.get();
+    }
+    heapRoot.reset();
+    pooledRoot.reset();
+  }
+  SUCCEED();
+}
+
 TEST(TreeEntry, DestroyingTheHeadReleasesALongListWithItsTrees) {
   auto head = std::make_unique<TreeEntry>();
   TreeEntry* last = head.get();

@@ -4,6 +4,8 @@
 #include "output/tube_radius.h"
 
 #include <cmath>
+#include <stdexcept>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -68,6 +70,54 @@ TEST_F(TubeRadiusTest, NegativeThicknessGivesNoNegativeRadius) {
   settings.branchThickness = -0.05;
   auto root = chainOf({{{0, 0, 0}, 1.0}, {{0, 1, 0}, 1.0}}, Vec3{0, 1, 0});
   for (const auto& [node, radius] : pipeRadii(settings, *root)) EXPECT_GE(radius, 0.0);
+}
+
+TEST(TubeRadiiTableTest, FindsEveryNodeAddedAndNoOther) {
+  // Searches between additions, so that the table is made, then grows and
+  // takes in the entries added since.
+  std::vector<SkeletonNode> nodes(3000);
+  TubeRadii radii;
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    EXPECT_EQ(radii.add(&nodes[i], static_cast<double>(i), TubeRadii::kNone), i);
+    if (i % 500 == 7) {
+      EXPECT_EQ(radii.indexOf(&nodes[i / 2]), i / 2);
+    }
+  }
+  for (std::size_t i = nodes.size(); i-- > 0;) {
+    EXPECT_EQ(radii.indexOf(&nodes[i]), i);
+    EXPECT_EQ(radii.at(&nodes[i]), static_cast<double>(i));
+    // A wrong or out-of-range hint still finds the node.
+    EXPECT_EQ(radii.at(&nodes[i], (i + 1) % nodes.size()), static_cast<double>(i));
+    EXPECT_EQ(radii.at(&nodes[i], nodes.size() + 5), static_cast<double>(i));
+  }
+  const SkeletonNode stranger;
+  EXPECT_THROW(radii.at(&stranger), std::out_of_range);
+}
+
+TEST_F(TubeRadiusTest, EveryNodeOfATreeWithSideChainsHasItsRadius) {
+  auto root = chainOf({{{0, 0, 0}, 3.0}, {{0, 1, 0}, 2.0}, {{0, 2, 0}, 1.0}}, Vec3{0, 1, 0}, true);
+  root->left->right = chainOf({{{0, 1, 0}, 1.0}, {{1, 1, 0}, 0.5}}, Vec3{1, 0, 0});
+  root->right = chainOf({{{0, 0, 0}, 1.0}, {{0, 0, 1}, 0.5}}, Vec3{0, 0, 1});
+  const TubeRadii radii = pipeRadii(settings, *root);
+  std::size_t count = 0;
+  for (const auto& [node, radius] : radii) {
+    ++count;
+    if (node->left) {
+      EXPECT_GE(radius, radii.at(node->left.get()));
+    }
+    if (node->right) {
+      EXPECT_GE(radius, radii.at(node->right.get()));
+    }
+  }
+  EXPECT_EQ(count, 7u);
+  // Each entry leads to its node's right child's.
+  for (std::size_t i = 0; i < radii.size(); ++i) {
+    if (radii[i].node->right) {
+      EXPECT_EQ(radii[radii.rightOf(i)].node, radii[i].node->right.get());
+    } else {
+      EXPECT_EQ(radii.rightOf(i), TubeRadii::kNone);
+    }
+  }
 }
 
 }  // namespace

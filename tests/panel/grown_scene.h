@@ -30,7 +30,7 @@ inline void setGrownPaths(LastGrowth& last, const std::vector<std::vector<Vec3>>
   grown.records = std::make_unique<BranchRecord[]>(paths.size());
   grown.count = static_cast<int>(paths.size());
   for (size_t i = 0; i < paths.size(); ++i) {
-    std::unique_ptr<PathNode>* link = &grown.records[i].head;
+    PathLink* link = &grown.records[i].head;
     for (const Vec3& position : paths[i]) {
       *link = std::make_unique<PathNode>();
       (*link)->position = position;
