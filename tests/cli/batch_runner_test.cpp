@@ -187,11 +187,12 @@ TEST_F(StoppedBatchTest, AStoppedBatchTellsWhichSeedsWereWritten) {
     fs::remove_all(folder_);
     fs::create_directories(folder_);
     testing::CommandProcess batch(GC_COMMAND_PATH, {"grow", GC_SOURCE_DIR "/samples/round.obj", "--set",
-                                                    "branches=20000", "--seeds", "1-3", "--jobs", "1", "-o",
+                                                    "branches=60000", "--seeds", "1-3", "--jobs", "1", "-o",
                                                     at("t-{seed}.json")});
     ASSERT_TRUE(batch.started());
     ASSERT_TRUE(appears("t-1.json"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // into the tree of seed 2
+    // Into the tree of seed 2, which takes several times as long.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     batch.signal(s.signal);
     const int status = batch.wait();
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
