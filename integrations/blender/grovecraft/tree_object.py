@@ -38,6 +38,17 @@ def _remove(tree):
             bpy.data.images.remove(image)
 
 
+def _reclaim_names(materials, existing):
+    """Gives the materials the file's names ("GC_trunk", not "GC_trunk.001")
+    where the previous tree's materials held them and are gone now."""
+    for material in materials:
+        if material is None:
+            continue
+        base, dot, number = material.name.rpartition(".")
+        if dot and number.isdigit() and base not in existing:
+            material.name = base
+
+
 def import_tree(crown, foot, glb_path):
     """Imports a grown tree as one object standing at foot (under the
     crown), with the tool's maps read from the same file, and replaces the
@@ -63,6 +74,7 @@ def import_tree(crown, foot, glb_path):
         _remove(tree)
         raise RuntimeError(str(error))
     remove_trees_of(crown)
+    _reclaim_names(tree.data.materials, bpy.data.materials)
 
     tree.name = crown.name + " tree"
     tree.data.name = tree.name
