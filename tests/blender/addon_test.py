@@ -90,7 +90,26 @@ def make_crown():
     bpy.ops.object.select_all(action="SELECT")
     bpy.ops.object.delete()
     bpy.ops.mesh.primitive_uv_sphere_add(radius=RADIUS, location=CROWN_AT, segments=16, ring_count=8)
-    return bpy.context.active_object
+    crown = bpy.context.active_object
+    canonical_order(crown.data)
+    return crown
+
+
+def canonical_order(mesh):
+    """Puts the mesh's points and faces in an order of their positions: the
+    order in which Blender makes a sphere's faces differs from session to
+    session, and the tree follows the crown's order."""
+    points = [tuple(round(c, 5) for c in v.co) for v in mesh.vertices]
+    order = sorted(range(len(points)), key=points.__getitem__)
+    new_index = {old: new for new, old in enumerate(order)}
+    faces = []
+    for polygon in mesh.polygons:
+        face = [new_index[i] for i in polygon.vertices]
+        start = face.index(min(face))
+        faces.append(tuple(face[start:] + face[:start]))
+    mesh.clear_geometry()
+    mesh.from_pydata([points[i] for i in order], [], sorted(faces))
+    mesh.update()
 
 
 def check_tree(tree, crown):
