@@ -332,7 +332,16 @@ def test_preset(params):
     # "Add Preset" stores the panel's values with the selected crown's picture.
     params.branches = 45
     params.renderType = choice("renderType", "Polygonal")
+    leaves = bpy.context.scene.grovecraft_leaves
+    leaves.kind = "needle"
+    leaves.whorl = 5
     check(bpy.ops.grovecraft.add_preset(name="from blender") == {"FINISHED"}, "adding a preset")
+    leaves.kind = "none"
+    stored_leaves = [name for name in os.listdir(PRESETS) if name.startswith("from blender") and "leaves" in name]
+    check(len(stored_leaves) == 1, "the preset keeps its leaves: %s" % os.listdir(PRESETS))
+    with open(os.path.join(PRESETS, stored_leaves[0])) as stored_file:
+        kept = json.load(stored_file)
+    check(kept["leaves.whorl"] == 5 and kept["leaves.phyllotaxis"] == "spiral", "the preset's leaves: %s" % kept)
     check([name for name, _ in presets.catalogue()] == ["from blender", "seventy-seven"], "the new preset is listed")
     shown = subprocess.run([COMMAND, "preset", "show", "from blender", "--presets", PRESETS], check=True,
                            capture_output=True, text=True).stdout

@@ -272,6 +272,7 @@ class GROVECRAFT_OT_add_preset(bpy.types.Operator):
                 arguments = ["preset", "add", self.name, crown_path] + command.presets_arguments()
                 arguments += panel_model.changed_sets(parameters_of(context.scene), description(), None,
                                                       own_fields(description()))
+                arguments += leaf_panel.preset_arguments(leaves_of(context.scene), description()["leaves"])
                 command.run(arguments + (["--replace"] if self.replace else []))
         except (command.CommandMissing, command.CommandFailed, grow_job.GrowError, OSError) as error:
             self.report({"ERROR"}, str(error))

@@ -95,13 +95,22 @@ def arguments(values, leaves, with_preset, absolute_path):
     "none", so a preset's own leaves stay off."""
     if values.kind == NONE:
         return [leaves["option"], NONE] if with_preset else []
+    result = preset_arguments(values, leaves)
+    if values.texture:
+        result += [leaves["textureOption"], absolute_path(values.texture)]
+    return result
+
+
+def preset_arguments(values, leaves):
+    """The options of `preset add` that store the section's leaves with a
+    preset (a preset keeps no picture file): the kind and changed fields."""
+    if values.kind == NONE:
+        return []
     result = [leaves["option"], values.kind]
     for field in leaves["fields"]:
         current = getattr(values, attribute(field))
         if _differs(field, current, stored_value(field, field["defaults"][values.kind])):
             result += ["--set", "%s=%s" % (field["field"], set_text(field, current))]
-    if values.texture:
-        result += [leaves["textureOption"], absolute_path(values.texture)]
     return result
 
 
