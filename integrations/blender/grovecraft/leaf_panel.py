@@ -93,6 +93,8 @@ def arguments(values, leaves, with_preset, absolute_path):
     differ from the kind's defaults, the picture. No kind and no preset:
     nothing, so the tree is the tool's alone; no kind with a preset:
     "none", so a preset's own leaves stay off."""
+    if values is None:
+        return []
     if values.kind == NONE:
         return [leaves["option"], NONE] if with_preset else []
     result = preset_arguments(values, leaves)
@@ -104,7 +106,7 @@ def arguments(values, leaves, with_preset, absolute_path):
 def preset_arguments(values, leaves):
     """The options of `preset add` that store the section's leaves with a
     preset (a preset keeps no picture file): the kind and changed fields."""
-    if values.kind == NONE:
+    if values is None or values.kind == NONE:
         return []
     result = [leaves["option"], values.kind]
     for field in leaves["fields"]:
