@@ -173,7 +173,7 @@ int runCommandLine(int argc, const char* const* argv, const GCModuleDescriptor* 
   panel->add_option("--set", panelOptions.sets, "FIELD=VALUE, after --params")->allow_extra_args(false);
   panel->add_option("--press", panelOptions.presses, "Press the button of this label")->allow_extra_args(false);
   panel->add_flag("--inactive", panelOptions.inactive, "Drop the tool first, as when the user leaves it");
-  panel->add_flag("--json", panelOptions.json, "Print the panel as JSON: controls in order, fields, units, ranges, defaults");
+  panel->add_flag("--json", panelOptions.json, "Print the panel as JSON: controls in order, fields, units, ranges, defaults; then the leaf options");
   panel->add_option("--module", panelOptions.modulePath, "Load the tool from this module file instead");
 
   PresetOptions presetOptions;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "cli/leaf_request.h"
 #include "modeler/leaf_settings.h"
 
 namespace gc::cli {
@@ -18,10 +19,10 @@ std::vector<std::string> leafKinds() {
 }  // namespace
 
 void addLeafOptions(CLI::App& grow, GrowOptions& options) {
-  grow.add_option("--leaves", options.leaves,
+  grow.add_option(kLeavesOption, options.leaves,
                   "Dress the tree with leaves of this kind (default: none, or those of --preset)")
       ->check(CLI::IsMember(leafKinds(), CLI::ignore_case));
-  grow.add_option("--leaf-texture", options.leafTexture, "With --leaves: this leaf picture (.png, RGBA) instead of the built-in one");
+  grow.add_option(kLeafTextureOption, options.leafTexture, "With --leaves: this leaf picture (.png, RGBA) instead of the built-in one");
 }
 
 void addPresetLeafOption(CLI::App& add, std::string& kind) {

@@ -11,6 +11,10 @@
 
 namespace gc::cli {
 
+// The grow options that ask for leaves and for a leaf picture of one's own.
+inline constexpr const char* kLeavesOption = "--leaves";
+inline constexpr const char* kLeafTextureOption = "--leaf-texture";
+
 // Whether and how the command dresses its tree with leaves.
 struct LeafRequest {
   bool on = false;

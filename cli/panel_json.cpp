@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cli/leaf_panel_json.h"
 #include "cli/parameter_table.h"
 #include "modeler/json_text.h"
 #include "modeler/panel_layout.h"
@@ -150,6 +151,7 @@ std::string panelJson(const PanelModel& panel, const std::map<ControlId, PanelNu
                     {"controls", controlsJson(panel, tab.controls, layout, defaults)}});
   }
   json["tabs"] = std::move(tabs);
+  json["leaves"] = leafPanelJson();
   return modeler::jsonText(json) + '\n';
 }
 

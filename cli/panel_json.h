@@ -21,7 +21,8 @@ std::map<modeler::ControlId, modeler::PanelNumber> panelValues(const modeler::Pa
 // and for a value: the current value and the default (from defaults, read
 // before any edit) in record units, its choices, the unit the panel shows it
 // in with the factor from record to panel units, its range in panel units
-// and the suffix that makes a panel value a --set value.
+// and the suffix that makes a panel value a --set value. Last, "leaves":
+// the leaf options (leafPanelJson), which are the command's, not the tool's.
 std::string panelJson(const modeler::PanelModel& panel,
                       const std::map<modeler::ControlId, modeler::PanelNumber>& defaults);
 

@@ -44,20 +44,20 @@ struct FieldAccess {
       [](LeafSettings& s, double v) { s.member = static_cast<type>(static_cast<std::int32_t>(v)); }
 
 const LeafField kFields[] = {
-    {"leaves.density", "per metre", "leaves per metre of twig or branch", 0.0, 10000.0, {}},
-    {"leaves.phyllotaxis", "choice", "how leaves stand around the twig", 0.0, 3.0, kPhyllotaxisChoices},
-    {"leaves.whorl", "count", "leaves at one place when whorled", 2.0, 12.0, {}},
-    {"leaves.angle", "radians or deg", "angle between a leaf and its twig", 0.0, kPi, {}},
-    {"leaves.upward", "fraction", "how far leaves turn up toward the light", 0.0, 1.0, {}},
-    {"leaves.roll", "radians or deg", "largest random turn about a leaf's own axis", 0.0, kPi, {}},
-    {"leaves.size", "metres", "a leaf's length", 0.001, 100.0, {}},
-    {"leaves.sizeVariation", "fraction", "share by which a leaf's size varies either way", 0.0, 1.0, {}},
-    {"leaves.aspect", "ratio", "a leaf's width over its length", 0.01, 10.0, {}},
-    {"leaves.reach", "fraction", "part of a branch, from its tip down, that carries leaves",
+    {"leaves.density", "Density", "per metre", "leaves per metre of twig or branch", 0.0, 10000.0, {}},
+    {"leaves.phyllotaxis", "Phyllotaxis", "choice", "how leaves stand around the twig", 0.0, 3.0, kPhyllotaxisChoices},
+    {"leaves.whorl", "Leaves per whorl", "count", "leaves at one place when whorled", 2.0, 12.0, {}},
+    {"leaves.angle", "Leaf angle", "radians or deg", "angle between a leaf and its twig", 0.0, kPi, {}},
+    {"leaves.upward", "Upward", "fraction", "how far leaves turn up toward the light", 0.0, 1.0, {}},
+    {"leaves.roll", "Roll", "radians or deg", "largest random turn about a leaf's own axis", 0.0, kPi, {}},
+    {"leaves.size", "Leaf size", "metres", "a leaf's length", 0.001, 100.0, {}},
+    {"leaves.sizeVariation", "Size variation", "fraction", "share by which a leaf's size varies either way", 0.0, 1.0, {}},
+    {"leaves.aspect", "Aspect", "ratio", "a leaf's width over its length", 0.01, 10.0, {}},
+    {"leaves.reach", "Reach", "fraction", "part of a branch, from its tip down, that carries leaves",
      0.0, 1.0, {}},
-    {"leaves.shape", "choice", "what a leaf is made of", 0.0, 2.0, kShapeChoices},
-    {"leaves.cluster", "count", "cards of a cluster", 1.0, 16.0, {}},
-    {"leaves.picture", "choice", "the built-in leaf picture", 0.0, 3.0, kPictureChoices},
+    {"leaves.shape", "Shape", "choice", "what a leaf is made of", 0.0, 2.0, kShapeChoices},
+    {"leaves.cluster", "Cards per cluster", "count", "cards of a cluster", 1.0, 16.0, {}},
+    {"leaves.picture", "Picture", "choice", "the built-in leaf picture", 0.0, 3.0, kPictureChoices},
 };
 
 // By the order of kFields.
@@ -148,6 +148,22 @@ LeafSettings leafPreset(std::string_view name) {
 }
 
 std::span<const LeafField> leafFields() { return kFields; }
+
+const char* leafFieldKind(const LeafField& field) {
+  switch (kAccess[static_cast<std::size_t>(&field - kFields)].unit) {
+    case Unit::kAngle:
+      return "angle";
+    case Unit::kFraction:
+      return "fraction";
+    case Unit::kCount:
+      return "count";
+    case Unit::kChoice:
+      return "choice";
+    case Unit::kReal:
+      break;
+  }
+  return "real";
+}
 
 bool isLeafFieldName(std::string_view name) { return name.starts_with("leaves."); }
 

@@ -57,6 +57,7 @@ LeafSettings leafPreset(std::string_view name);
 // One leaf field the command and the studio can set: "leaves.<name>".
 struct LeafField {
   const char* name;         // the full name, "leaves.density"
+  const char* label;        // a short title for a panel's control
   const char* unit;         // how its value is read and written
   const char* description;  // one line for the help and the README
   double minimum;
@@ -66,6 +67,10 @@ struct LeafField {
 
 // Every leaf field, in the order the help lists them.
 std::span<const LeafField> leafFields();
+
+// How a field's value is read: "real", "angle" (radians), "fraction" (0 … 1),
+// "count" (a whole number) or "choice" (an index into its choices).
+const char* leafFieldKind(const LeafField& field);
 
 // True for a name of the leaf fields' family ("leaves." and anything).
 bool isLeafFieldName(std::string_view name);

@@ -41,6 +41,7 @@ def set_up():
     crown.name = "Crown"
     bpy.context.view_layer.objects.active = crown
     bpy.context.scene.grovecraft_parameters.renderType = "1"  # Polygonal
+    bpy.context.scene.grovecraft_leaves.kind = "broadleaf"
     bpy.ops.grovecraft.grow()
     return crown
 
@@ -64,7 +65,7 @@ def render(crown):
     scene.render.engine = "BLENDER_WORKBENCH"
     shading = scene.display.shading
     shading.light = "STUDIO"
-    shading.color_type = "MATERIAL"
+    shading.color_type = "TEXTURE"
     shading.show_shadows = True
     shading.show_cavity = True
     scene.display.render_aa = "8"
@@ -96,7 +97,7 @@ def show_sidebar(crown):
     space = area.spaces.active
     space.show_region_ui = True
     space.shading.type = "SOLID"
-    space.shading.color_type = "MATERIAL"
+    space.shading.color_type = "TEXTURE"
     window_region = [r for r in area.regions if r.type == "WINDOW"][0]
     with bpy.context.temp_override(area=area, region=window_region):
         bpy.ops.view3d.view_all(center=True)

@@ -6,6 +6,8 @@ installs the add-on zip, grows trees from a UV sphere with the command and
 checks what comes into the scene. Each check raises on failure.
 """
 
+import array
+import json
 import os
 import shutil
 import subprocess
@@ -17,6 +19,11 @@ import bpy
 
 ZIP, COMMAND = sys.argv[sys.argv.index("--") + 1:][:2]
 PRESETS = tempfile.mkdtemp(prefix="grovecraft-presets-")
+# The add-on runs the command through this wrapper, which logs each run and
+# keeps the last crown and arguments, so that the test can count the runs
+# and grow the same tree again itself.
+RUNS = tempfile.mkdtemp(prefix="grovecraft-runs-")
+WRAPPER = os.path.join(RUNS, "grovecraft")
 CROWN_AT = (2.0, -1.0, 3.0)
 RADIUS = 1.0
 
@@ -44,18 +51,37 @@ def positions(obj):
 
 
 def grow():
+    before = runs("grow")
     result = bpy.ops.grovecraft.grow()
     check(result == {"FINISHED"}, "grow: %s" % result)
+    check(runs("grow") == before + 1, "one run of the command per grow, not %d" % (runs("grow") - before))
     grown = trees()
     check(len(grown) == 1, "one tree per crown, found %s" % [t.name for t in grown])
     return grown[0]
 
 
+def write_wrapper():
+    with open(WRAPPER, "w") as out:
+        out.write('#!/bin/sh\necho "$1" >> "%s/runs"\n' % RUNS
+                  + 'if [ "$1" = grow ]; then cp "$2" "%s/crown.obj"; printf "%%s\\n" "$@" > "%s/arguments"; fi\n'
+                  % (RUNS, RUNS) + 'exec "%s" "$@"\n' % COMMAND)
+    os.chmod(WRAPPER, 0o755)
+
+
+def runs(subcommand):
+    path = os.path.join(RUNS, "runs")
+    if not os.path.exists(path):
+        return 0
+    with open(path) as log:
+        return sum(1 for line in log if line.strip() == subcommand)
+
+
 def install():
+    write_wrapper()
     bpy.ops.preferences.addon_install(filepath=ZIP)
     bpy.ops.preferences.addon_enable(module="grovecraft")
     prefs = bpy.context.preferences.addons["grovecraft"].preferences
-    prefs.command = COMMAND
+    prefs.command = WRAPPER
     prefs.presets_folder = PRESETS
     check(bpy.ops.grovecraft.load_panel() == {"FINISHED"}, "the panel loads from the command")
 
@@ -64,14 +90,33 @@ def make_crown():
     bpy.ops.object.select_all(action="SELECT")
     bpy.ops.object.delete()
     bpy.ops.mesh.primitive_uv_sphere_add(radius=RADIUS, location=CROWN_AT, segments=16, ring_count=8)
-    return bpy.context.active_object
+    crown = bpy.context.active_object
+    canonical_order(crown.data)
+    return crown
+
+
+def canonical_order(mesh):
+    """Puts the mesh's points and faces in an order of their positions: the
+    order in which Blender makes a sphere's faces differs from session to
+    session, and the tree follows the crown's order."""
+    points = [tuple(round(c, 5) for c in v.co) for v in mesh.vertices]
+    order = sorted(range(len(points)), key=points.__getitem__)
+    new_index = {old: new for new, old in enumerate(order)}
+    faces = []
+    for polygon in mesh.polygons:
+        face = [new_index[i] for i in polygon.vertices]
+        start = face.index(min(face))
+        faces.append(tuple(face[start:] + face[:start]))
+    mesh.clear_geometry()
+    mesh.from_pydata([points[i] for i in order], [], sorted(faces))
+    mesh.update()
 
 
 def check_tree(tree, crown):
     mesh = tree.data
     check(len(mesh.vertices) > 100 and len(mesh.polygons) > 100,
           "points and faces: %d, %d" % (len(mesh.vertices), len(mesh.polygons)))
-    check([uv.name for uv in mesh.uv_layers] == ["GC_branch"], "UV map: %s" % [uv.name for uv in mesh.uv_layers])
+    check([uv.name for uv in mesh.uv_layers][:1] == ["GC_branch"], "UV map: %s" % [uv.name for uv in mesh.uv_layers])
     materials = sorted(m.name for m in mesh.materials if m)
     check(materials and all(name.startswith("GC_") for name in materials), "materials: %s" % materials)
     check(tree.grovecraft.crown == crown, "the tree names its crown")
@@ -97,6 +142,99 @@ def check_tree(tree, crown):
     cy = sum(y for _, y in low) / len(low)
     check(abs(cx - CROWN_AT[0]) < RADIUS and abs(cy - CROWN_AT[1]) < RADIUS,
           "the trunk stands at (%g, %g), not under the crown at %s" % (cx, cy, CROWN_AT[:2]))
+
+
+def last_layer_dump():
+    """The layer dump of the tree the add-on grew last: the same crown and
+    arguments, written as JSON by the command itself."""
+    with open(os.path.join(RUNS, "arguments")) as saved:
+        arguments = saved.read().splitlines()
+    dump = os.path.join(RUNS, "tree.json")
+    arguments[1] = os.path.join(RUNS, "crown.obj")
+    arguments[arguments.index("-o") + 1] = dump
+    subprocess.run([COMMAND] + arguments, check=True, capture_output=True)
+    with open(dump) as layer:
+        return json.load(layer)
+
+
+def check_maps_match_layer_dump(tree):
+    """Every vertex weighs in GC_range and GC_thick what the tool gave its
+    point (points without a value, the leaves', weigh 0; Blender keeps
+    weights within 0 … 1, so the roots' -1 is 0), and every point of the
+    tree is a vertex."""
+    mesh = tree.data
+    layer = last_layer_dump()
+    single = lambda xyz: tuple(array.array("f", xyz).tolist())
+    vertex_at = {single(v.co): v for v in mesh.vertices}
+    vertices = [vertex_at.get(single((x, -z, y))) for x, y, z in layer["points"]]
+    check(all(v is not None for v in vertices), "%d points of the tree are no vertex" % vertices.count(None))
+    for vmap in layer["vmaps"]:
+        if vmap["type"] != "WGHT":
+            continue
+        group = tree.vertex_groups[vmap["name"]]
+        weights = {v.index: g.weight for v in mesh.vertices for g in v.groups if g.group == group.index}
+        check(len(weights) == len(mesh.vertices), "%s weighs %d of %d vertices"
+              % (vmap["name"], len(weights), len(mesh.vertices)))
+        expected = [0.0] * len(layer["points"])
+        for point, values in vmap["points"]:
+            expected[point] = min(max(values[0], 0.0), 1.0)
+        wrong = [p for p, v in enumerate(vertices) if abs(weights[v.index] - expected[p]) > 1e-6]
+        check(not wrong, "%s: %d vertices weigh other than their point, e.g. point %d: %g, not %g"
+              % (vmap["name"], len(wrong), wrong[0] if wrong else -1,
+                 weights[vertices[wrong[0]].index] if wrong else 0, expected[wrong[0]] if wrong else 0))
+
+
+def material_images(material):
+    return [node.image for node in material.node_tree.nodes if node.type == "TEX_IMAGE" and node.image]
+
+
+def test_leaves(params, reference):
+    """Leaves on: leaf and bark materials with their pictures packed, leaf
+    faces, the bark UV map wired to the bark; same seed, same tree; a leaf
+    field and a picture of one's own reach the command; off again: the
+    plain tree."""
+    leaves = bpy.context.scene.grovecraft_leaves
+    leaves.kind = "broadleaf"
+    check(abs(leaves.size - 0.16) < 1e-6, "broadleaf's own leaf size: %g" % leaves.size)
+    tree = grow()
+    mesh = tree.data
+    by_name = {m.name.split(".")[0]: m for m in mesh.materials if m}
+    check("GC_leaf" in by_name and "GC_trunk" in by_name, "leaf and bark materials: %s" % sorted(by_name))
+    for name in ("GC_leaf", "GC_trunk"):
+        images = material_images(by_name[name])
+        check(images and all(i.packed_file and i.size[0] == 256 for i in images), "%s's picture: %s"
+              % (name, [(i.name, tuple(i.size), bool(i.packed_file)) for i in images]))
+    leaf_index = list(mesh.materials).index(by_name["GC_leaf"])
+    leaf_faces = [p for p in mesh.polygons if p.material_index == leaf_index]
+    check(len(leaf_faces) > 100, "leaf polygons: %d" % len(leaf_faces))
+    check([uv.name for uv in mesh.uv_layers] == ["GC_branch", "GC_bark_uv"], "UV maps: %s" % mesh.uv_layers.keys())
+    bark_uv = [n.uv_map for n in by_name["GC_trunk"].node_tree.nodes if n.type == "UVMAP"]
+    check(bark_uv == ["GC_bark_uv"], "the bark reads its UV map: %s" % bark_uv)
+    check_maps_match_layer_dump(tree)
+    in_leaf = positions(tree)
+    check(len(in_leaf) > len(reference), "leaves add vertices")
+    check(positions(grow()) == in_leaf, "the same seed grows the same leaves")
+
+    leaves.size = 0.3
+    picture = bpy.data.images.new("own leaf", 8, 4, alpha=True)
+    picture.filepath_raw = os.path.join(RUNS, "own-leaf.png")
+    picture.file_format = "PNG"
+    picture.save()
+    bpy.data.images.remove(picture)
+    leaves.texture = os.path.join(RUNS, "own-leaf.png")
+    bigger = grow()
+    with open(os.path.join(RUNS, "arguments")) as saved:
+        arguments = saved.read().splitlines()
+    check("leaves.size=0.3" in arguments and "--leaf-texture" in arguments, "leaf arguments: %s" % arguments)
+    check(positions(bigger) != in_leaf, "a leaf field changes the leaves")
+    own = material_images({m.name.split(".")[0]: m for m in bigger.data.materials if m}["GC_leaf"])
+    check([tuple(i.size) for i in own] == [(8, 4)], "the leaf picture of one's own: %s" % [tuple(i.size) for i in own])
+    unused = [i.name for i in bpy.data.images if i.users == 0 and i.source == "FILE"]
+    check(not unused, "the previous trees' pictures are removed with them: %s" % unused)
+
+    leaves.kind = "none"
+    check(positions(grow()) == reference, "no leaves: the tool's tree again")
+    leaves.texture = ""
 
 
 def crown_state(crown):
@@ -128,7 +266,7 @@ def test_command_missing(params):
     except RuntimeError as error:
         check("does not exist or cannot run" in str(error) and "Preferences" in str(error), str(error))
     finally:
-        prefs.command = COMMAND
+        prefs.command = WRAPPER
 
 
 def test_two_crowns_and_a_faceless_one(crown):
@@ -194,7 +332,16 @@ def test_preset(params):
     # "Add Preset" stores the panel's values with the selected crown's picture.
     params.branches = 45
     params.renderType = choice("renderType", "Polygonal")
+    leaves = bpy.context.scene.grovecraft_leaves
+    leaves.kind = "needle"
+    leaves.whorl = 5
     check(bpy.ops.grovecraft.add_preset(name="from blender") == {"FINISHED"}, "adding a preset")
+    leaves.kind = "none"
+    stored_leaves = [name for name in os.listdir(PRESETS) if name.startswith("from blender") and "leaves" in name]
+    check(len(stored_leaves) == 1, "the preset keeps its leaves: %s" % os.listdir(PRESETS))
+    with open(os.path.join(PRESETS, stored_leaves[0])) as stored_file:
+        kept = json.load(stored_file)
+    check(kept["leaves.whorl"] == 5 and kept["leaves.phyllotaxis"] == "spiral", "the preset's leaves: %s" % kept)
     check([name for name, _ in presets.catalogue()] == ["from blender", "seventy-seven"], "the new preset is listed")
     shown = subprocess.run([COMMAND, "preset", "show", "from blender", "--presets", PRESETS], check=True,
                            capture_output=True, text=True).stdout
@@ -222,8 +369,13 @@ def main():
     check(positions(again) == reference, "the same seed grows the same tree")
     check(len(bpy.data.materials) == materials, "the previous tree's materials are removed with it")
 
+    check_maps_match_layer_dump(again)
+
     params.randomSeed = 31
     check(positions(grow()) != reference, "another seed grows another tree")
+    params.randomSeed = 30
+    test_leaves(params, reference)
+    params.randomSeed = 31
 
     realtime_regrow(params, [32, 30])
     check(positions(trees()[0]) == reference, "RealTime: the newest edit wins")
@@ -240,3 +392,4 @@ try:
     main()
 finally:
     shutil.rmtree(PRESETS, ignore_errors=True)
+    shutil.rmtree(RUNS, ignore_errors=True)

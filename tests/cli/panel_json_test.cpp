@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <set>
@@ -14,6 +15,8 @@
 
 #include "cli/command_line.h"
 #include "cli/parameter_table.h"
+#include "modeler/leaf_settings.h"
+#include "modeler/modeler_error.h"
 
 namespace gc::cli {
 namespace {
@@ -134,6 +137,48 @@ TEST(PanelJson, InactiveToolDisablesTheTabsWithItsMessage) {
   EXPECT_THAT(panel["messages"], ElementsAre("Tool is currently inactive."));
   for (const auto& tab : panel["tabs"]) EXPECT_FALSE(tab["enabled"].get<bool>()) << tab["label"];
   EXPECT_FALSE(controlOf(allControls(panel), "renderType")["enabled"].get<bool>());
+}
+
+// The leaf section drives a host's leaf controls: every kind it lists has a
+// default for every field, and those defaults, the range ends and the
+// choices are values the command takes for that kind, while a step past an
+// end is refused.
+TEST(PanelJson, LeafSectionDescribesWhatTheCommandTakes) {
+  const auto leaves = jsonPanel({})["leaves"];
+  EXPECT_EQ(leaves["option"], "--leaves");
+  EXPECT_EQ(leaves["textureOption"], "--leaf-texture");
+  ASSERT_EQ(leaves["kinds"][0], "none");
+  ASSERT_EQ(leaves["kinds"].size(), modeler::leafPresets().size() + 1);
+  ASSERT_EQ(leaves["fields"].size(), modeler::leafFields().size());
+  for (const auto& field : leaves["fields"]) {
+    const std::string name = field["field"];
+    const std::string kind = field["kind"];
+    EXPECT_FALSE(field["label"].get<std::string>().empty()) << name;
+    EXPECT_EQ(kind == "choice", !field["choices"].empty()) << name;
+    const double minimum = field["range"]["minimum"];
+    const double maximum = field["range"]["maximum"];
+    for (std::size_t k = 1; k < leaves["kinds"].size(); ++k) {
+      const std::string leafKind = leaves["kinds"][k];
+      const auto& value = field["defaults"][leafKind];
+      modeler::LeafSettings settings = modeler::leafPreset(leafKind);
+      const modeler::LeafField& own = *std::find_if(modeler::leafFields().begin(), modeler::leafFields().end(),
+                                                    [&](const auto& f) { return name == f.name; });
+      EXPECT_EQ(nlohmann::json(modeler::leafFieldValue(settings, own)), value) << name << " of " << leafKind;
+      if (kind == "choice") {
+        EXPECT_THAT(field["choices"], ::testing::Contains(value)) << name;
+        for (const auto& choice : field["choices"]) EXPECT_NO_THROW(modeler::setLeafFieldValue(settings, name, choice));
+      } else {
+        EXPECT_GE(value.get<double>(), minimum) << name << " of " << leafKind;
+        EXPECT_LE(value.get<double>(), maximum) << name << " of " << leafKind;
+      }
+    }
+    modeler::LeafSettings settings = modeler::leafPreset("broadleaf");
+    EXPECT_NO_THROW(modeler::setLeafFieldValue(settings, name, minimum)) << name;
+    EXPECT_NO_THROW(modeler::setLeafFieldValue(settings, name, maximum)) << name;
+    const double step = kind == "count" || kind == "choice" ? 1.0 : 1e-6 * std::max(1.0, maximum);
+    EXPECT_THROW(modeler::setLeafFieldValue(settings, name, maximum + step), modeler::ModelerError) << name;
+    EXPECT_THROW(modeler::setLeafFieldValue(settings, name, minimum - step), modeler::ModelerError) << name;
+  }
 }
 
 #endif

@@ -4,7 +4,7 @@ grovecraft command and imports them beside their crowns."""
 bl_info = {
     "name": "Grovecraft",
     "author": "Grovecraft",
-    "version": (1, 5, 0),
+    "version": (1, 6, 0),
     "blender": (3, 0, 0),
     "location": "View3D > Sidebar > Grovecraft",
     "description": "Grow trees from crown meshes with the grovecraft command",
@@ -17,9 +17,10 @@ import tempfile
 
 import bpy
 
-from . import command, crown_file, grow_job, panel_model, presets, regrow, tree_object
+from . import command, crown_file, grow_job, leaf_panel, panel_model, presets, regrow, tree_object
 
 _parameters_class = None
+_leaves_class = None
 _loading = False  # set while a preset's values are written into the properties
 
 
@@ -46,6 +47,10 @@ def parameters_of(scene):
     return getattr(scene, "grovecraft_parameters", None) if _parameters_class else None
 
 
+def leaves_of(scene):
+    return getattr(scene, "grovecraft_leaves", None) if _leaves_class else None
+
+
 def grow_arguments(scene):
     """The grow command's options for the panel's current values."""
     panel = description()
@@ -55,7 +60,10 @@ def grow_arguments(scene):
     if settings.preset:
         arguments += ["--preset", settings.preset] + command.presets_arguments()
         baseline = json.loads(settings.preset_values or "{}")
-    return arguments + panel_model.changed_sets(parameters_of(scene), panel, baseline, own_fields(panel))
+    arguments += panel_model.changed_sets(parameters_of(scene), panel, baseline, own_fields(panel))
+    arguments += leaf_panel.arguments(leaves_of(scene), panel["leaves"], bool(settings.preset), command.bpy_path)
+    # The LOD options (--lod) join here, from a section of their own.
+    return arguments
 
 
 def own_fields(panel):
@@ -97,7 +105,18 @@ def ensure_parameters():
         bpy.utils.register_class(cls)
         bpy.types.Scene.grovecraft_parameters = bpy.props.PointerProperty(type=cls)
         _parameters_class = cls
+    ensure_leaves()
     return _parameters_class
+
+
+def ensure_leaves():
+    """Registers the properties of the leaf section, from the command, once."""
+    global _leaves_class
+    if _leaves_class is None:
+        cls = leaf_panel.leaf_group(description()["leaves"], on_parameter_edit)
+        bpy.utils.register_class(cls)
+        bpy.types.Scene.grovecraft_leaves = bpy.props.PointerProperty(type=cls)
+        _leaves_class = cls
 
 
 _tab_items = []  # kept here: Blender needs the texts of dynamic items to outlive the call
@@ -253,6 +272,7 @@ class GROVECRAFT_OT_add_preset(bpy.types.Operator):
                 arguments = ["preset", "add", self.name, crown_path] + command.presets_arguments()
                 arguments += panel_model.changed_sets(parameters_of(context.scene), description(), None,
                                                       own_fields(description()))
+                arguments += leaf_panel.preset_arguments(leaves_of(context.scene), description()["leaves"])
                 command.run(arguments + (["--replace"] if self.replace else []))
         except (command.CommandMissing, command.CommandFailed, grow_job.GrowError, OSError) as error:
             self.report({"ERROR"}, str(error))
@@ -320,6 +340,25 @@ def draw_controls(layout, params, controls):
             layout.separator()
 
 
+class GROVECRAFT_PT_leaves(bpy.types.Panel):
+    bl_label = "Leaves"
+    bl_idname = "GROVECRAFT_PT_leaves"
+    bl_space_type = "VIEW_3D"
+    bl_region_type = "UI"
+    bl_category = "Grovecraft"
+    bl_parent_id = "GROVECRAFT_PT_panel"
+
+    @classmethod
+    def poll(cls, context):
+        return _leaves_class is not None
+
+    def draw(self, context):
+        leaf_panel.draw(self.layout, leaves_of(context.scene), description()["leaves"])
+
+
+# The LOD section (--lod) comes here, as a panel of its own beside "Leaves".
+
+
 class GROVECRAFT_PT_presets(bpy.types.Panel):
     bl_label = "Presets"
     bl_idname = "GROVECRAFT_PT_presets"
@@ -361,6 +400,7 @@ classes = (
     GROVECRAFT_OT_add_preset,
     GROVECRAFT_OT_refresh_presets,
     GROVECRAFT_PT_panel,
+    GROVECRAFT_PT_leaves,
     GROVECRAFT_PT_presets,
 )
 
@@ -382,7 +422,7 @@ def register():
 
 
 def unregister():
-    global _parameters_class
+    global _parameters_class, _leaves_class
     regrow.cancel_all()
     presets.release()
     bpy.types.VIEW3D_MT_object.remove(menu_entry)
@@ -390,6 +430,10 @@ def unregister():
         del bpy.types.Scene.grovecraft_parameters
         bpy.utils.unregister_class(_parameters_class)
         _parameters_class = None
+    if _leaves_class is not None:
+        del bpy.types.Scene.grovecraft_leaves
+        bpy.utils.unregister_class(_leaves_class)
+        _leaves_class = None
     del bpy.types.Scene.grovecraft
     del bpy.types.Object.grovecraft
     for cls in reversed(classes):

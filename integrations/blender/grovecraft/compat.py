@@ -77,10 +77,6 @@ def add_point_attribute(mesh, name, dimension):
     return mesh.attributes.new(name=name, type=kind, domain="POINT")
 
 
-def uv_layers(mesh):
-    return mesh.uv_layers
-
-
 def preview_collection():
     import bpy.utils.previews
     return bpy.utils.previews.new()

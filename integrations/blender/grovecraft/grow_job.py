@@ -1,8 +1,9 @@
-"""Growing the tree of one crown: the crown written out, the command run for
-the tree (.glb) and its maps (layer dump), the result imported.
+"""Growing the tree of one crown: the crown written out, the command run
+once for the tree (.glb, which carries the tool's maps too), the result
+imported.
 
-A job runs its commands as background processes; poll() tells whether they
-have ended, so that Blender's interface keeps running while a tree grows.
+A job runs its command as a background process; running() tells whether it
+has ended, so that Blender's interface keeps running while a tree grows.
 """
 
 import os
@@ -12,7 +13,7 @@ import tempfile
 
 import bpy
 
-from . import command, crown_file, tool_maps, tree_object
+from . import command, crown_file, tree_object
 
 
 class GrowError(RuntimeError):
@@ -33,9 +34,7 @@ class GrowJob:
             self.discard()
             raise GrowError("%s: the crown has no faces" % crown.name)
         self.glb = os.path.join(self.folder, "tree.glb")
-        self.dump = os.path.join(self.folder, "tree.json")
-        base = ["grow", self.crown_path, "-q"] + grow_arguments
-        self.command_lines = [base + ["-o", self.glb], base + ["-o", self.dump]]
+        self.command_lines = [["grow", self.crown_path, "-q"] + grow_arguments + ["-o", self.glb]]
 
     def start(self):
         executable = command.command_path()
@@ -61,7 +60,7 @@ class GrowJob:
         self.discard()
 
     def finish(self):
-        """Imports the tree once the commands have ended; returns it. Raises
+        """Imports the tree once the command has ended; returns it. Raises
         GrowError with the command's message when a build failed."""
         try:
             for process, errors in zip(self.processes, self.error_files):
@@ -73,7 +72,7 @@ class GrowJob:
             crown = bpy.data.objects.get(self.crown_name)
             if crown is None:
                 raise GrowError("%s: the crown is gone" % self.crown_name)
-            return tree_object.import_tree(crown, self.foot, self.glb, tool_maps.read_layer_dump(self.dump))
+            return tree_object.import_tree(crown, self.foot, self.glb)
         finally:
             self.discard()
 

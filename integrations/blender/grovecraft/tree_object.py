@@ -15,22 +15,44 @@ def is_tree(obj):
 
 
 def remove_trees_of(crown):
-    """Removes the crown's earlier trees with their meshes and the materials
-    nothing else uses."""
+    """Removes the crown's earlier trees."""
     for tree in trees_of(crown):
-        mesh = tree.data
-        materials = [m for m in mesh.materials if m] if mesh else []
-        bpy.data.objects.remove(tree, do_unlink=True)
-        if mesh and mesh.users == 0:
-            bpy.data.meshes.remove(mesh)
-        for material in materials:
-            if material.users == 0:
-                bpy.data.materials.remove(material)
+        _remove(tree)
 
 
-def import_tree(crown, foot, glb_path, layer):
+def _remove(tree):
+    """Removes a tree object with its mesh and the materials and pictures
+    nothing else uses."""
+    mesh = tree.data
+    materials = [m for m in mesh.materials if m] if mesh else []
+    images = {node.image for m in materials if m.use_nodes for node in m.node_tree.nodes
+              if node.type == "TEX_IMAGE" and node.image}
+    bpy.data.objects.remove(tree, do_unlink=True)
+    if mesh and mesh.users == 0:
+        bpy.data.meshes.remove(mesh)
+    for material in materials:
+        if material.users == 0:
+            bpy.data.materials.remove(material)
+    for image in images:
+        if image.users == 0:
+            bpy.data.images.remove(image)
+
+
+def _reclaim_names(materials, existing):
+    """Gives the materials the file's names ("GC_trunk", not "GC_trunk.001")
+    where the previous tree's materials held them and are gone now."""
+    for material in materials:
+        if material is None:
+            continue
+        base, dot, number = material.name.rpartition(".")
+        if dot and number.isdigit() and base not in existing:
+            material.name = base
+
+
+def import_tree(crown, foot, glb_path):
     """Imports a grown tree as one object standing at foot (under the
-    crown), with the tool's maps, and replaces the crown's previous tree.
+    crown), with the tool's maps read from the same file, and replaces the
+    crown's previous tree.
     The selection and active object stay as they were."""
     view_layer = bpy.context.view_layer
     selected = [obj for obj in view_layer.objects if obj.select_get()]
@@ -45,7 +67,14 @@ def import_tree(crown, foot, glb_path, layer):
             bpy.data.objects.remove(obj, do_unlink=True)
         raise RuntimeError("the grown tree came in as %d meshes instead of one" % len(meshes))
     tree = meshes[0]
+    tool_maps.name_uv_maps(tree)
+    try:
+        tool_maps.apply_maps(tree, glb_path, compat.add_point_attribute)
+    except (tool_maps.GlbError, KeyError, ValueError) as error:
+        _remove(tree)
+        raise RuntimeError(str(error))
     remove_trees_of(crown)
+    _reclaim_names(tree.data.materials, bpy.data.materials)
 
     tree.name = crown.name + " tree"
     tree.data.name = tree.name
@@ -56,12 +85,6 @@ def import_tree(crown, foot, glb_path, layer):
         collection.objects.unlink(tree)
     home = crown.users_collection[0] if crown.users_collection else bpy.context.scene.collection
     home.objects.link(tree)
-
-    uv_name = tool_maps.uv_map_name(layer)
-    uvs = compat.uv_layers(tree.data)
-    if uv_name and len(uvs) == 1:
-        uvs[0].name = uv_name
-    tool_maps.apply_maps(tree, layer)
 
     for obj in view_layer.objects:
         obj.select_set(obj in selected)
