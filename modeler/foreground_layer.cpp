@@ -59,7 +59,7 @@ void VertexMap::addCorner(std::uint32_t polygon, std::uint32_t point, std::span<
   }
   corners_.push_back({polygon, point, static_cast<std::uint32_t>(cornerValues_.size()),
                       static_cast<std::uint32_t>(values.size())});
-  cornerValues_.insert(cornerValues_.end(), values.begin(), values.end());
+  cornerValues_.append(values.begin(), values.end());
 }
 
 void VertexMap::changeValues(const std::function<void(std::span<float>)>& change) {
@@ -95,7 +95,7 @@ std::uint32_t ForegroundLayer::addPolygon(GCTypeCode type, std::optional<std::st
                                           std::span<const std::uint32_t> points) {
   polygons_.push_back({type, surface ? intern(*surface) : kNoName, static_cast<std::uint32_t>(indices_.size()),
                        static_cast<std::uint32_t>(points.size())});
-  indices_.insert(indices_.end(), points.begin(), points.end());
+  indices_.append(points.begin(), points.end());
   return static_cast<std::uint32_t>(polygons_.size() - 1);
 }
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "modeler/large_block_allocator.h"
+#include "modeler/layer_array.h"
 #include "module/host/plugin_interface.h"
 
 namespace gc::modeler {
