@@ -28,10 +28,11 @@ void sortKeepingLast(LayerArray<Record>& records, Key key) {
 }  // namespace
 
 void VertexMap::setPoint(std::uint32_t point, std::span<const float> values) {
-  // Grown by doubling: points arrive one after another. A point past the
-  // last one written stays absent.
+  // Points arrive one after another: the arrays reach only as far as the
+  // last point with a value (their room grows by doubling). A point past it
+  // is absent.
   if (point >= present_.size()) {
-    present_.resize(std::max(std::size_t{point} + 1, present_.size() * 2), kAbsent);
+    present_.resize(std::size_t{point} + 1, kAbsent);
     dense_.resize(present_.size() * static_cast<std::size_t>(dimension));
   }
   if (present_[point] == kAbsent) ++pointValueCount_;

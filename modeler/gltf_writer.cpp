@@ -234,21 +234,6 @@ void forEachPolygonOf(const ForegroundLayer& layer, const Primitive& primitive, 
   }
 }
 
-// By vertex, at each point's first: the sum of the Newell normals of the
-// primitive's faces that use the point.
-LayerArray<Normal> normalSums(const ForegroundLayer& layer, const Primitive& primitive) {
-  LayerArray<Normal> sums;
-  sums.resize(primitive.vertexPoints.size(), Normal{0.0, 0.0, 0.0});
-  forEachPolygonOf(layer, primitive, [&](std::uint32_t, std::span<const std::uint32_t> points) {
-    const Normal normal = newellNormal(layer, points);
-    for (std::uint32_t point : points) {
-      Normal& sum = sums[primitive.firstVertex[point]];
-      for (std::size_t k = 0; k < 3; ++k) sum[k] += normal[k];
-    }
-  });
-  return sums;
-}
-
 // The surface's colour (surface_colours.h), in the linear values glTF takes.
 std::vector<double> baseColour(const std::optional<std::string>& surface) {
   const std::array<double, 3> colour = linearSurfaceColour(surface.value_or(""));
@@ -401,6 +386,41 @@ class WordBlock {
   std::size_t used_ = 0;
 };
 
+// The primitive's unit normals, a run of vertices at a time: for each, its
+// point's sum of the Newell normals of the primitive's faces that use it, in
+// their order ((0, 1, 0) where they cancel). The faces are visited again for
+// every run, so that the sums of a large tree never take much memory.
+void writeNormals(WordBlock& out, const ForegroundLayer& layer, const Primitive& primitive) {
+  constexpr std::size_t kRun = std::size_t{1} << 18;
+  const std::size_t vertices = primitive.vertexPoints.size();
+  LayerArray<Normal> sums;
+  for (std::size_t first = 0; first < vertices; first += kRun) {
+    const std::size_t count = std::min(kRun, vertices - first);
+    // Calls add(at) for each of the point's vertices in the run; a
+    // point's vertices ascend.
+    const auto forEachInRun = [&](std::uint32_t point, auto&& add) {
+      for (std::uint32_t v = primitive.firstVertex[point]; v != kNoVertex && v < first + count;
+           v = primitive.nextVertex[v]) {
+        if (v >= first) add(v - first);
+      }
+    };
+    sums.clear();
+    sums.resize(count, Normal{0.0, 0.0, 0.0});
+    forEachPolygonOf(layer, primitive, [&](std::uint32_t, std::span<const std::uint32_t> points) {
+      bool inRun = false;
+      for (std::uint32_t point : points) forEachInRun(point, [&](std::size_t) { inRun = true; });
+      if (!inRun) return;
+      const Normal normal = newellNormal(layer, points);
+      for (std::uint32_t point : points) {
+        forEachInRun(point, [&](std::size_t at) {
+          for (std::size_t k = 0; k < 3; ++k) sums[at][k] += normal[k];
+        });
+      }
+    });
+    for (std::size_t at = 0; at < count; ++at) out.put<float>(unitNormal(sums[at]));
+  }
+}
+
 // The primitive's indices: its faces as triangles, fans from their first
 // point, lines and points as they are.
 void writeIndices(WordBlock& out, const ForegroundLayer& layer, const Primitive& primitive) {
@@ -429,8 +449,7 @@ void writePrimitiveData(OutputBuffer& buffer, const ForegroundLayer& layer, cons
     out.put<float>(std::array{static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])});
   }
   if (source.kind == Kind::kTriangles) {
-    const LayerArray<Normal> sums = normalSums(layer, source);
-    for (std::uint32_t point : source.vertexPoints) out.put<float>(unitNormal(sums[source.firstVertex[point]]));
+    writeNormals(out, layer, source);
     if (withUvs) {
       for (const Uv& uv : source.vertexUvs) out.put<float>(std::array{uv[0], 1.0f - uv[1]});
     }
