@@ -155,12 +155,13 @@ std::span<const PolygonTag> ForegroundLayer::tagsOf(std::uint32_t polygon) const
 }
 
 NameId ForegroundLayer::intern(std::string_view name) {
+  if (lastName_ != kNoName && names_[static_cast<std::size_t>(lastName_)] == name) return lastName_;
   // A layer has a handful of surfaces and tag values: a scan is quickest.
   for (std::size_t i = names_.size(); i-- > 0;) {
-    if (names_[i] == name) return static_cast<NameId>(i);
+    if (names_[i] == name) return lastName_ = static_cast<NameId>(i);
   }
   names_.emplace_back(name);
-  return static_cast<NameId>(names_.size() - 1);
+  return lastName_ = static_cast<NameId>(names_.size() - 1);
 }
 
 }  // namespace gc::modeler

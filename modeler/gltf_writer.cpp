@@ -391,7 +391,7 @@ class WordBlock {
 // their order ((0, 1, 0) where they cancel). The faces are visited again for
 // every run, so that the sums of a large tree never take much memory.
 void writeNormals(WordBlock& out, const ForegroundLayer& layer, const Primitive& primitive) {
-  constexpr std::size_t kRun = std::size_t{1} << 18;
+  constexpr std::size_t kRun = std::size_t{1} << 19;
   const std::size_t vertices = primitive.vertexPoints.size();
   LayerArray<Normal> sums;
   for (std::size_t first = 0; first < vertices; first += kRun) {

@@ -16,12 +16,12 @@ namespace gc::modeler {
 
 // LayerArray: a growable array of plain values, for the layer's big arrays.
 //
-// Up to 2 MiB it is an ordinary heap block. Beyond, it is a mapping of its
-// own that asks the kernel for huge pages and grows by remapping: the values
-// are never copied, the old and the new block never both take memory, and
-// only pages written to are ever touched. A tree of a million points so takes
-// a few hundred page faults, and its peak is the size of its arrays rather
-// than twice that while they double.
+// A small one is an ordinary heap block. A larger one is a mapping of its own
+// that grows by remapping: the values are never copied, the old and the new
+// block never both take memory, and only the pages written to are touched,
+// so the peak is the size of the arrays rather than twice that while they
+// double. A very large one asks the kernel for huge pages, for fewer page
+// faults; below that size the last, partly used huge page would cost too much.
 template <class T>
 class LayerArray {
   static_assert(std::is_trivially_copyable_v<T>, "values are moved as bytes");
@@ -113,7 +113,10 @@ class LayerArray {
   }
 
  private:
+  static constexpr std::size_t kMapped = std::size_t{256} << 10;
+  static constexpr std::size_t kPage = std::size_t{4} << 10;
   static constexpr std::size_t kHugePage = std::size_t{2} << 20;
+  static constexpr std::size_t kHuge = std::size_t{16} << 20;
 
   // Room for at least count values, doubling so that appends stay cheap.
   void grow(std::size_t count) {
@@ -122,14 +125,14 @@ class LayerArray {
 
   void reallocate(std::size_t count) {
     std::size_t bytes = count * sizeof(T);
-    if (bytes < kHugePage) {
+    if (bytes < kMapped) {
       void* block = std::realloc(data_, bytes);
       if (!block) throw std::bad_alloc();
       data_ = static_cast<T*>(block);
       capacity_ = count;
       return;
     }
-    bytes = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    bytes = (bytes + kPage - 1) / kPage * kPage;
     void* block = nullptr;
     if (mappedBytes_ > 0) {
       // In place where the addresses after it are free; else moved.
@@ -142,13 +145,14 @@ class LayerArray {
       std::free(data_);
     }
     // Advice only: without huge pages the block is still good memory.
-    ::madvise(block, bytes, MADV_HUGEPAGE);
+    if (bytes >= kHuge) ::madvise(block, bytes, MADV_HUGEPAGE);
     data_ = static_cast<T*>(block);
     mappedBytes_ = bytes;
     capacity_ = bytes / sizeof(T);
   }
 
-  // A fresh mapping of bytes starting on a huge-page boundary.
+  // A fresh mapping of bytes starting on a huge-page boundary, so that huge
+  // pages fit it once it is large.
   static void* mapAligned(std::size_t bytes) {
     const std::size_t span = bytes + kHugePage;
     void* raw = ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);

@@ -50,6 +50,14 @@ int writeNormal(const std::array<double, 3>& n, double normal[3]) {
   return n[0] != 0.0 || n[1] != 0.0 || n[2] != 0.0 ? 1 : 0;
 }
 
+// Whether the text at name is known (which holds no NUL).
+bool sameText(const std::string& known, const char* name) {
+  for (const char c : known) {
+    if (*name++ != c) return false;
+  }
+  return *name == '\0';
+}
+
 }  // namespace
 
 MeshEditOperation::MeshEditOperation(const std::vector<BackgroundLayer>& background, ForegroundLayer& foreground,
@@ -179,6 +187,19 @@ void MeshEditOperation::polygonTag(GCPolygonID polygon, GCTypeCode tagType, cons
   }
 }
 
+VertexMap& MeshEditOperation::map(GCTypeCode type, const char* name, int dimension) {
+  for (const NamedMap& named : namedMaps_) {
+    // The text is compared too: the tool may pass another name at an address.
+    if (named.name != name || named.type != type) continue;
+    VertexMap& known = foreground_.mapAt(named.index);
+    if (sameText(known.name, name)) return known;
+  }
+  VertexMap& found = foreground_.map(type, name, dimension);
+  namedMaps_[nextNamedMap_] = {name, type, static_cast<std::size_t>(&found - foreground_.maps().data())};
+  nextNamedMap_ = (nextNamedMap_ + 1) % namedMaps_.size();
+  return found;
+}
+
 void MeshEditOperation::pointValue(GCPointID point, GCTypeCode type, const char* name, int dimension,
                                    const float* values) {
   const auto element = decodeId(point);
@@ -186,7 +207,7 @@ void MeshEditOperation::pointValue(GCPointID point, GCTypeCode type, const char*
       !name || dimension < 0 || (dimension > 0 && !values)) {
     return;
   }
-  foreground_.setPointValue(foreground_.map(type, name, dimension), static_cast<std::uint32_t>(element->index),
+  foreground_.setPointValue(map(type, name, dimension), static_cast<std::uint32_t>(element->index),
                             {values, static_cast<std::size_t>(dimension)});
 }
 
@@ -202,7 +223,7 @@ void MeshEditOperation::cornerValue(GCPointID point, GCPolygonID polygon, GCType
   // A corner value needs the point to be one of the polygon's corners.
   const std::span<const std::uint32_t> corners = foreground_.pointsOf(q->index);
   if (std::find(corners.begin(), corners.end(), static_cast<std::uint32_t>(p->index)) == corners.end()) return;
-  foreground_.addCornerValue(foreground_.map(type, name, dimension), static_cast<std::uint32_t>(q->index),
+  foreground_.addCornerValue(map(type, name, dimension), static_cast<std::uint32_t>(q->index),
                              static_cast<std::uint32_t>(p->index), {values, static_cast<std::size_t>(dimension)});
 }
 
