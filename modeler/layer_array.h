@@ -84,6 +84,7 @@ class LayerArray {
 
   void resize(std::size_t count) { resize(count, T{}); }
   void resize(std::size_t count, const T& value) {
+    if (count == size_ + 1) return push_back(value);  // the common step, without a fill call
     if (count > size_) {
       const T copy = value;
       grow(count);

@@ -62,7 +62,7 @@ class MeshEditOperation {
   ProgressMonitors* progress_;
   std::vector<std::uint32_t> corners_;  // of the polygon being added
   std::array<NamedMap, 8> namedMaps_;
-  std::size_t nextNamedMap_ = 0;  // the one to replace next
+  std::size_t lastNamedMap_ = 0;  // found or made last
   GCMeshEditOp op_{};
 };
 
