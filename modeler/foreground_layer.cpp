@@ -28,6 +28,13 @@ void sortKeepingLast(LayerArray<Record>& records, Key key) {
 }  // namespace
 
 void VertexMap::setPoint(std::uint32_t point, std::span<const float> values) {
+  // The common case: the value of the point after the last one with a value.
+  if (point == present_.size() && values.size() == static_cast<std::size_t>(dimension)) {
+    present_.push_back(kDense);
+    for (const float value : values) dense_.push_back(value);
+    ++pointValueCount_;
+    return;
+  }
   // Points arrive one after another: the arrays reach only as far as the
   // last point with a value (their room grows by doubling). A point past it
   // is absent.

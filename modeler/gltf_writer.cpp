@@ -366,8 +366,8 @@ class WordBlock {
   void put(std::span<const T> values) {
     static_assert(sizeof(T) == 4);
     if (used_ + values.size() > kWords) flush();
-    std::memcpy(words_.data() + used_, values.data(), values.size() * 4);
-    used_ += values.size();
+    // A few values at a time: copied one by one, not through a call.
+    for (const T& value : values) std::memcpy(&words_[used_++], &value, 4);
   }
   template <typename T>
   void put(T value) {

@@ -188,21 +188,15 @@ void MeshEditOperation::polygonTag(GCPolygonID polygon, GCTypeCode tagType, cons
 }
 
 VertexMap& MeshEditOperation::map(GCTypeCode type, const char* name, int dimension) {
-  // A tool names its maps in the same order for every point: the one after
-  // the last found is tried first.
-  for (std::size_t tried = 0; tried < namedMaps_.size(); ++tried) {
-    const std::size_t at = (lastNamedMap_ + 1 + tried) % namedMaps_.size();
-    const NamedMap& named = namedMaps_[at];
-    if (named.name != name || named.type != type) continue;
-    // The text is compared too: the tool may pass another name at an address.
+  const auto address = reinterpret_cast<std::uintptr_t>(name);
+  NamedMap& named = namedMaps_[(address ^ (address >> 7) ^ type) % namedMaps_.size()];
+  // The text is compared too: the tool may pass another name at an address.
+  if (named.name == name && named.type == type) {
     VertexMap& known = foreground_.mapAt(named.index);
-    if (!sameText(known.name, name)) break;
-    lastNamedMap_ = at;
-    return known;
+    if (sameText(known.name, name)) return known;
   }
   VertexMap& found = foreground_.map(type, name, dimension);
-  lastNamedMap_ = (lastNamedMap_ + 1) % namedMaps_.size();
-  namedMaps_[lastNamedMap_] = {name, type, static_cast<std::size_t>(&found - foreground_.maps().data())};
+  named = {name, type, static_cast<std::size_t>(&found - foreground_.maps().data())};
   return found;
 }
 

@@ -61,8 +61,7 @@ class MeshEditOperation {
   ForegroundLayer& foreground_;
   ProgressMonitors* progress_;
   std::vector<std::uint32_t> corners_;  // of the polygon being added
-  std::array<NamedMap, 8> namedMaps_;
-  std::size_t lastNamedMap_ = 0;  // found or made last
+  std::array<NamedMap, 32> namedMaps_;  // by address
   GCMeshEditOp op_{};
 };
 
