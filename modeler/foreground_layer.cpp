@@ -1,6 +1,7 @@
 #include "modeler/foreground_layer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "modeler/finite_check.h"
@@ -9,8 +10,11 @@ namespace gc::modeler {
 
 namespace {
 
+// Whether no value is NaN or infinite: all exponent bits set in none.
 bool allFinite(std::span<const float> values) {
-  return std::all_of(values.begin(), values.end(), [](float v) { return std::isfinite(v); });
+  std::uint32_t infinite = 0;
+  for (const float v : values) infinite |= ~std::bit_cast<std::uint32_t>(v) & 0x7F800000u ? 0u : 1u;
+  return infinite == 0;
 }
 
 // Stable-sorts records by key and keeps the last written of each key.
@@ -31,7 +35,8 @@ void VertexMap::setPoint(std::uint32_t point, std::span<const float> values) {
   // The common case: the value of the point after the last one with a value.
   if (point == present_.size() && values.size() == static_cast<std::size_t>(dimension)) {
     present_.push_back(kDense);
-    for (const float value : values) dense_.push_back(value);
+    float* at = dense_.extend(values.size());
+    for (const float value : values) *at++ = value;
     ++pointValueCount_;
     return;
   }
@@ -103,7 +108,8 @@ std::uint32_t ForegroundLayer::addPolygon(GCTypeCode type, std::optional<std::st
                                           std::span<const std::uint32_t> points) {
   polygons_.push_back({type, surface ? intern(*surface) : kNoName, static_cast<std::uint32_t>(indices_.size()),
                        static_cast<std::uint32_t>(points.size())});
-  indices_.append(points.begin(), points.end());
+  std::uint32_t* at = indices_.extend(points.size());
+  for (const std::uint32_t point : points) *at++ = point;
   return static_cast<std::uint32_t>(polygons_.size() - 1);
 }
 
@@ -162,13 +168,20 @@ std::span<const PolygonTag> ForegroundLayer::tagsOf(std::uint32_t polygon) const
 }
 
 NameId ForegroundLayer::intern(std::string_view name) {
-  if (lastName_ != kNoName && names_[static_cast<std::size_t>(lastName_)] == name) return lastName_;
-  // A layer has a handful of surfaces and tag values: a scan is quickest.
-  for (std::size_t i = names_.size(); i-- > 0;) {
-    if (names_[i] == name) return lastName_ = static_cast<NameId>(i);
+  for (const NameId recent : recentNames_) {
+    if (recent != kNoName && names_[static_cast<std::size_t>(recent)] == name) return recent;
   }
-  names_.emplace_back(name);
-  return lastName_ = static_cast<NameId>(names_.size() - 1);
+  // A layer has a handful of surfaces and tag values: a scan is quickest.
+  NameId id = kNoName;
+  for (std::size_t i = names_.size(); i-- > 0 && id == kNoName;) {
+    if (names_[i] == name) id = static_cast<NameId>(i);
+  }
+  if (id == kNoName) {
+    names_.emplace_back(name);
+    id = static_cast<NameId>(names_.size() - 1);
+  }
+  recentNames_ = {id, recentNames_[0]};
+  return id;
 }
 
 }  // namespace gc::modeler

@@ -156,7 +156,9 @@ class ForegroundLayer {
   LayerArray<PolygonRecord> polygons_;
   LayerArray<std::uint32_t> indices_;
   std::vector<std::string> names_;
-  NameId lastName_ = kNoName;  // interned last: polygons come in runs of one surface
+  // The last two interned: polygons come in runs of one surface, each with
+  // the same tag.
+  std::array<NameId, 2> recentNames_{kNoName, kNoName};
   LayerArray<PolygonTag> tags_;
   bool tagsSorted_ = true;
   std::vector<VertexMap> maps_;  // in the order of their first value

@@ -354,10 +354,11 @@ void putWord(OutputBuffer& out, std::uint32_t word) {
   out.put(std::string_view(bytes, 4));
 }
 
-// Collects 4-byte values and hands them to the buffer a block at a time.
+// Collects 4-byte values and hands them to the buffer a block at a time, a
+// block as large as the buffer's own, so that it goes to a file as it is.
 class WordBlock {
  public:
-  explicit WordBlock(OutputBuffer& out) : out_(out) {}
+  explicit WordBlock(OutputBuffer& out) : out_(out), words_(kWords) {}
   WordBlock(const WordBlock&) = delete;
   WordBlock& operator=(const WordBlock&) = delete;
   ~WordBlock() { flush(); }
@@ -379,10 +380,10 @@ class WordBlock {
   }
 
  private:
-  static constexpr std::size_t kWords = 16384;
+  static constexpr std::size_t kWords = std::size_t{1} << 18;
 
   OutputBuffer& out_;
-  std::array<std::uint32_t, kWords> words_;
+  std::vector<std::uint32_t> words_;
   std::size_t used_ = 0;
 };
 

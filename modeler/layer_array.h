@@ -93,6 +93,15 @@ class LayerArray {
     size_ = count;
   }
 
+  // Room for count more values at the end, which the caller then writes:
+  // where the first goes.
+  T* extend(std::size_t count) {
+    grow(size_ + count);
+    T* at = data_ + size_;
+    size_ += count;
+    return at;
+  }
+
   // Appends [first, last), which must not be of this array.
   template <class Iterator>
   void append(Iterator first, Iterator last) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 
 #include "modeler/polygon_normal.h"
@@ -48,14 +49,6 @@ int writeNormal(const std::array<double, 3>& n, double normal[3]) {
   normal[1] = n[1];
   normal[2] = n[2];
   return n[0] != 0.0 || n[1] != 0.0 || n[2] != 0.0 ? 1 : 0;
-}
-
-// Whether the text at name is known (which holds no NUL).
-bool sameText(const std::string& known, const char* name) {
-  for (const char c : known) {
-    if (*name++ != c) return false;
-  }
-  return *name == '\0';
 }
 
 }  // namespace
@@ -193,7 +186,7 @@ VertexMap& MeshEditOperation::map(GCTypeCode type, const char* name, int dimensi
   // The text is compared too: the tool may pass another name at an address.
   if (named.name == name && named.type == type) {
     VertexMap& known = foreground_.mapAt(named.index);
-    if (sameText(known.name, name)) return known;
+    if (std::strcmp(known.name.c_str(), name) == 0) return known;
   }
   VertexMap& found = foreground_.map(type, name, dimension);
   named = {name, type, static_cast<std::size_t>(&found - foreground_.maps().data())};
