@@ -66,13 +66,30 @@ std::span<const float> VertexMap::point(std::size_t point) const {
 }
 
 void VertexMap::addCorner(std::uint32_t polygon, std::uint32_t point, std::span<const float> values) {
-  if (!corners_.empty()) {
-    const CornerValue& last = corners_.back();
-    if (polygon < last.polygon || (polygon == last.polygon && point <= last.point)) cornersSorted_ = false;
-  }
-  corners_.push_back({polygon, point, static_cast<std::uint32_t>(cornerValues_.size()),
-                      static_cast<std::uint32_t>(values.size())});
+  const CornerValue added{polygon, point, static_cast<std::uint32_t>(cornerValues_.size()),
+                          static_cast<std::uint32_t>(values.size())};
   cornerValues_.append(values.begin(), values.end());
+  if (!cornersSorted_) return corners_.push_back(added);
+  // Values come polygon by polygon, a polygon's corners in any order: one a
+  // few places out of order is put in its place at once, and one of a
+  // corner already there replaces it, so that the list stays in order and
+  // finish has nothing to do.
+  constexpr std::size_t kShortMove = 8;
+  const auto key = [](const CornerValue& c) { return std::pair{c.polygon, c.point}; };
+  std::size_t at = corners_.size();
+  const std::size_t stop = at > kShortMove ? at - kShortMove : 0;
+  while (at > stop && key(corners_[at - 1]) > key(added)) --at;
+  if (at > 0 && key(corners_[at - 1]) == key(added)) {
+    corners_[at - 1] = added;
+    return;
+  }
+  corners_.push_back(added);
+  if (at == stop && at > 0 && key(corners_[at - 1]) > key(added)) {
+    cornersSorted_ = false;  // sorted by finish
+    return;
+  }
+  std::copy_backward(corners_.begin() + at, corners_.end() - 1, corners_.end());
+  corners_[at] = added;
 }
 
 void VertexMap::changeValues(const std::function<void(std::span<float>)>& change) {
