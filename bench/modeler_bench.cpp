@@ -5,7 +5,10 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -123,13 +126,29 @@ void writeFormat(Format format, modeler::OutputBuffer& out, const modeler::Foreg
   }
 }
 
-// Writing one built layer to a file, atomically, as the command writes it.
+// The process's resident memory, or its peak since the last resetPeakMemory,
+// in KiB (0 where the system does not tell).
+std::size_t residentKiB(const char* field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind(field, 0) == 0) return std::strtoull(line.c_str() + std::strlen(field), nullptr, 10);
+  }
+  return 0;
+}
+
+void resetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// Writing one built layer to a file, atomically, as the command writes it;
+// "writer peak MiB" is the memory the writing took above the built layer's.
 void writeTree(benchmark::State& state, Size size, Format format) {
   Modeller& m = modeller();
   buildOnce(*m.session, editsFor(size));
   const modeler::ForegroundLayer& layer = m.host.foreground();
   const std::filesystem::path path =
       std::filesystem::temp_directory_path() / ("gc-bench-tree." + std::string(formatName(format)));
+  resetPeakMemory();
+  const std::size_t before = residentKiB("VmRSS:");
   for (auto _ : state) {
     modeler::AtomicFile file(path);
     modeler::OutputBuffer out(file);
@@ -137,6 +156,8 @@ void writeTree(benchmark::State& state, Size size, Format format) {
     out.flush();
     file.commit();
   }
+  const std::size_t peak = residentKiB("VmHWM:");
+  state.counters["writer peak MiB"] = peak > before ? static_cast<double>(peak - before) / 1024.0 : 0.0;
   state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path));
   reportLayer(state, layer);
   std::filesystem::remove(path);

@@ -1,6 +1,7 @@
 #include "modeler/foreground_layer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "modeler/finite_check.h"
@@ -9,8 +10,11 @@ namespace gc::modeler {
 
 namespace {
 
+// Whether no value is NaN or infinite: all exponent bits set in none.
 bool allFinite(std::span<const float> values) {
-  return std::all_of(values.begin(), values.end(), [](float v) { return std::isfinite(v); });
+  std::uint32_t infinite = 0;
+  for (const float v : values) infinite |= ~std::bit_cast<std::uint32_t>(v) & 0x7F800000u ? 0u : 1u;
+  return infinite == 0;
 }
 
 // Stable-sorts records by key and keeps the last written of each key.
@@ -28,10 +32,19 @@ void sortKeepingLast(LayerArray<Record>& records, Key key) {
 }  // namespace
 
 void VertexMap::setPoint(std::uint32_t point, std::span<const float> values) {
-  // Grown by doubling: points arrive one after another. A point past the
-  // last one written stays absent.
+  // The common case: the value of the point after the last one with a value.
+  if (point == present_.size() && values.size() == static_cast<std::size_t>(dimension)) {
+    present_.push_back(kDense);
+    float* at = dense_.extend(values.size());
+    for (const float value : values) *at++ = value;
+    ++pointValueCount_;
+    return;
+  }
+  // Points arrive one after another: the arrays reach only as far as the
+  // last point with a value (their room grows by doubling). A point past it
+  // is absent.
   if (point >= present_.size()) {
-    present_.resize(std::max(std::size_t{point} + 1, present_.size() * 2), kAbsent);
+    present_.resize(std::size_t{point} + 1, kAbsent);
     dense_.resize(present_.size() * static_cast<std::size_t>(dimension));
   }
   if (present_[point] == kAbsent) ++pointValueCount_;
@@ -53,13 +66,30 @@ std::span<const float> VertexMap::point(std::size_t point) const {
 }
 
 void VertexMap::addCorner(std::uint32_t polygon, std::uint32_t point, std::span<const float> values) {
-  if (!corners_.empty()) {
-    const CornerValue& last = corners_.back();
-    if (polygon < last.polygon || (polygon == last.polygon && point <= last.point)) cornersSorted_ = false;
+  const CornerValue added{polygon, point, static_cast<std::uint32_t>(cornerValues_.size()),
+                          static_cast<std::uint32_t>(values.size())};
+  cornerValues_.append(values.begin(), values.end());
+  if (!cornersSorted_) return corners_.push_back(added);
+  // Values come polygon by polygon, a polygon's corners in any order: one a
+  // few places out of order is put in its place at once, and one of a
+  // corner already there replaces it, so that the list stays in order and
+  // finish has nothing to do.
+  constexpr std::size_t kShortMove = 8;
+  const auto key = [](const CornerValue& c) { return std::pair{c.polygon, c.point}; };
+  std::size_t at = corners_.size();
+  const std::size_t stop = at > kShortMove ? at - kShortMove : 0;
+  while (at > stop && key(corners_[at - 1]) > key(added)) --at;
+  if (at > 0 && key(corners_[at - 1]) == key(added)) {
+    corners_[at - 1] = added;
+    return;
   }
-  corners_.push_back({polygon, point, static_cast<std::uint32_t>(cornerValues_.size()),
-                      static_cast<std::uint32_t>(values.size())});
-  cornerValues_.insert(cornerValues_.end(), values.begin(), values.end());
+  corners_.push_back(added);
+  if (at == stop && at > 0 && key(corners_[at - 1]) > key(added)) {
+    cornersSorted_ = false;  // sorted by finish
+    return;
+  }
+  std::copy_backward(corners_.begin() + at, corners_.end() - 1, corners_.end());
+  corners_[at] = added;
 }
 
 void VertexMap::changeValues(const std::function<void(std::span<float>)>& change) {
@@ -95,7 +125,8 @@ std::uint32_t ForegroundLayer::addPolygon(GCTypeCode type, std::optional<std::st
                                           std::span<const std::uint32_t> points) {
   polygons_.push_back({type, surface ? intern(*surface) : kNoName, static_cast<std::uint32_t>(indices_.size()),
                        static_cast<std::uint32_t>(points.size())});
-  indices_.insert(indices_.end(), points.begin(), points.end());
+  std::uint32_t* at = indices_.extend(points.size());
+  for (const std::uint32_t point : points) *at++ = point;
   return static_cast<std::uint32_t>(polygons_.size() - 1);
 }
 
@@ -154,12 +185,20 @@ std::span<const PolygonTag> ForegroundLayer::tagsOf(std::uint32_t polygon) const
 }
 
 NameId ForegroundLayer::intern(std::string_view name) {
-  // A layer has a handful of surfaces and tag values: a scan is quickest.
-  for (std::size_t i = names_.size(); i-- > 0;) {
-    if (names_[i] == name) return static_cast<NameId>(i);
+  for (const NameId recent : recentNames_) {
+    if (recent != kNoName && names_[static_cast<std::size_t>(recent)] == name) return recent;
   }
-  names_.emplace_back(name);
-  return static_cast<NameId>(names_.size() - 1);
+  // A layer has a handful of surfaces and tag values: a scan is quickest.
+  NameId id = kNoName;
+  for (std::size_t i = names_.size(); i-- > 0 && id == kNoName;) {
+    if (names_[i] == name) id = static_cast<NameId>(i);
+  }
+  if (id == kNoName) {
+    names_.emplace_back(name);
+    id = static_cast<NameId>(names_.size() - 1);
+  }
+  recentNames_ = {id, recentNames_[0]};
+  return id;
 }
 
 }  // namespace gc::modeler

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "modeler/large_block_allocator.h"
+#include "modeler/layer_array.h"
 #include "module/host/plugin_interface.h"
 
 namespace gc::modeler {
@@ -118,6 +118,8 @@ class ForegroundLayer {
   // The map of that type and name, created (empty, with that dimension) when
   // the layer has none yet.
   VertexMap& map(GCTypeCode type, std::string_view name, int dimension);
+  // The map at that place of maps(), for changing.
+  VertexMap& mapAt(std::size_t index) { return maps_[index]; }
   void setPointValue(VertexMap& map, std::uint32_t point, std::span<const float> values);
   void addCornerValue(VertexMap& map, std::uint32_t polygon, std::uint32_t point, std::span<const float> values);
   // Puts tags and corner values in order; adding more afterwards needs
@@ -154,6 +156,9 @@ class ForegroundLayer {
   LayerArray<PolygonRecord> polygons_;
   LayerArray<std::uint32_t> indices_;
   std::vector<std::string> names_;
+  // The last two interned: polygons come in runs of one surface, each with
+  // the same tag.
+  std::array<NameId, 2> recentNames_{kNoName, kNoName};
   LayerArray<PolygonTag> tags_;
   bool tagsSorted_ = true;
   std::vector<VertexMap> maps_;  // in the order of their first value

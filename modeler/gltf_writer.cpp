@@ -36,32 +36,27 @@ enum class Kind { kPoints, kLines, kTriangles };
 
 constexpr std::uint32_t kNoVertex = 0xFFFFFFFFu;
 
-// One primitive being assembled: its vertices, each a layer point with the
-// texture value it has there, and its indices. A point's vertices form a
-// chain from its first, in the order they were made; the point's summed
-// Newell normal is kept at its first vertex.
+// One primitive: its vertices, each a layer point with the texture value
+// it has there, in the order they were made. A point's vertices form a chain
+// from its first. Normals and indices are not kept: they are worked out again
+// from the polygons while the primitive is written (writePrimitiveData).
 struct Primitive {
   NameId surface = kNoName;
   Kind kind = Kind::kTriangles;
-  std::vector<int> vertexPoints;
-  std::vector<Uv> vertexUvs;
-  std::vector<Uv> vertexBarkUvs;  // by vertex, when the primitive has bark
-  bool leaves = false;            // on "GC_leaf": its texture values come from "GC_leaf_uv"
-  std::vector<std::uint32_t> indices;
-  std::vector<std::uint32_t> firstVertex;  // by layer point
-  std::vector<std::uint32_t> nextVertex;   // by vertex: the point's next
-  std::vector<Normal> normals;             // by vertex, at each point's first
+  LayerArray<std::uint32_t> vertexPoints;
+  LayerArray<Uv> vertexUvs;
+  LayerArray<Uv> vertexBarkUvs;  // by vertex, when the primitive has bark
+  bool leaves = false;           // on "GC_leaf": its texture values come from "GC_leaf_uv"
+  LayerArray<std::uint32_t> firstVertex;  // by layer point
+  LayerArray<std::uint32_t> nextVertex;   // by vertex: the point's next
+  std::size_t indexCount = 0;
 
-  std::uint32_t vertex(int point, const Uv& uv, const Uv* barkUv = nullptr) {
-    const auto at = static_cast<std::size_t>(point);
-    if (at >= firstVertex.size()) firstVertex.resize(at + 1, kNoVertex);
-    std::uint32_t* link = &firstVertex[at];
+  // The point's vertex of that value, made when it has none.
+  std::uint32_t vertex(std::uint32_t point, const Uv& uv, const Uv* barkUv = nullptr) {
+    if (point >= firstVertex.size()) firstVertex.resize(std::size_t{point} + 1, kNoVertex);
+    std::uint32_t* link = &firstVertex[point];
     while (*link != kNoVertex) {
-      const Uv& seen = vertexUvs[*link];
-      if (std::bit_cast<std::uint32_t>(seen[0]) == std::bit_cast<std::uint32_t>(uv[0]) &&
-          std::bit_cast<std::uint32_t>(seen[1]) == std::bit_cast<std::uint32_t>(uv[1])) {
-        return *link;
-      }
+      if (sameUv(vertexUvs[*link], uv)) return *link;
       link = &nextVertex[*link];
     }
     const auto v = static_cast<std::uint32_t>(vertexPoints.size());
@@ -70,12 +65,24 @@ struct Primitive {
     vertexUvs.push_back(uv);
     if (barkUv) vertexBarkUvs.push_back(*barkUv);
     nextVertex.push_back(kNoVertex);
-    normals.push_back({0.0, 0.0, 0.0});
     return v;
   }
 
-  Normal& normalOf(std::uint32_t point) { return normals[firstVertex[point]]; }
-  const Normal& normalOf(std::uint32_t point) const { return normals[firstVertex[point]]; }
+  // The vertex vertex() made for the point and value.
+  std::uint32_t existingVertex(std::uint32_t point, const Uv& uv) const {
+    std::uint32_t v = firstVertex[point];
+    while (!sameUv(vertexUvs[v], uv)) v = nextVertex[v];
+    return v;
+  }
+
+  // Whether the point has but one vertex here: then its value need not be
+  // looked up to find it.
+  bool singleVertex(std::uint32_t point) const { return nextVertex[firstVertex[point]] == kNoVertex; }
+
+  static bool sameUv(const Uv& a, const Uv& b) {
+    return std::bit_cast<std::uint32_t>(a[0]) == std::bit_cast<std::uint32_t>(b[0]) &&
+           std::bit_cast<std::uint32_t>(a[1]) == std::bit_cast<std::uint32_t>(b[1]);
+  }
 };
 
 Kind kindOf(std::size_t pointCount) {
@@ -191,6 +198,14 @@ void checkPoints(const ForegroundLayer& layer, std::size_t polygon) {
   }
 }
 
+// The primitive of that kind and surface in the list, or null.
+Primitive* findPrimitive(std::vector<Primitive>& list, Kind kind, NameId surface) {
+  for (Primitive& candidate : list) {
+    if (candidate.kind == kind && candidate.surface == surface) return &candidate;
+  }
+  return nullptr;
+}
+
 // The layer's polygons as primitives, in the order their groups first appear.
 std::vector<Primitive> primitives(const ForegroundLayer& layer) {
   CornerCursor uvs(branchMap(layer));
@@ -198,48 +213,44 @@ std::vector<Primitive> primitives(const ForegroundLayer& layer) {
   const VertexMap* barkMap = textureMap(layer, kBarkMap);
   CornerCursor barkUvs(barkMap);
   std::vector<Primitive> list;
-  std::vector<std::uint32_t> corners;
   for (std::size_t p = 0; p < layer.polygons().size(); ++p) {
     const PolygonRecord& polygon = layer.polygons()[p];
     const std::span<const std::uint32_t> points = layer.pointsOf(polygon);
     if (points.empty()) continue;
     checkPoints(layer, p);
     const Kind kind = kindOf(points.size());
-    Primitive* primitive = nullptr;
-    for (Primitive& candidate : list) {
-      if (candidate.kind == kind && candidate.surface == polygon.surface) primitive = &candidate;
-    }
+    Primitive* primitive = findPrimitive(list, kind, polygon.surface);
     if (primitive == nullptr) {
       primitive = &list.emplace_back();
       primitive->surface = polygon.surface;
       primitive->kind = kind;
       primitive->leaves = polygon.surface != kNoName && layer.name(polygon.surface) == kLeafSurfaceName;
     }
-
     const auto polygonIndex = static_cast<std::uint32_t>(p);
     const bool bark = barkMap != nullptr && kind == Kind::kTriangles && !primitive->leaves;
-    corners.clear();
     for (std::uint32_t point : points) {
       const Uv uv = kind != Kind::kTriangles ? Uv{0.0f, 0.0f}
                     : primitive->leaves      ? leafUvs.uvOf(polygonIndex, point)
                                              : uvs.uvOf(polygonIndex, point);
       const Uv barkUv = bark ? barkUvs.uvOf(polygonIndex, point) : Uv{0.0f, 0.0f};
-      corners.push_back(primitive->vertex(static_cast<int>(point), uv, bark ? &barkUv : nullptr));
+      primitive->vertex(point, uv, bark ? &barkUv : nullptr);
     }
-    if (kind != Kind::kTriangles) {
-      primitive->indices.insert(primitive->indices.end(), corners.begin(), corners.end());
-      continue;
-    }
-    const Normal normal = newellNormal(layer, points);
-    for (std::uint32_t point : points) {
-      Normal& sum = primitive->normalOf(point);
-      for (int k = 0; k < 3; ++k) sum[static_cast<std::size_t>(k)] += normal[static_cast<std::size_t>(k)];
-    }
-    for (std::size_t k = 1; k + 1 < corners.size(); ++k) {
-      primitive->indices.insert(primitive->indices.end(), {corners[0], corners[k], corners[k + 1]});
-    }
+    primitive->indexCount += kind == Kind::kTriangles ? (points.size() - 2) * 3 : points.size();
   }
   return list;
+}
+
+// Calls visit(index, points) for each polygon of the primitive, in order.
+template <class Visit>
+void forEachPolygonOf(const ForegroundLayer& layer, const Primitive& primitive, Visit&& visit) {
+  const auto& polygons = layer.polygons();
+  for (std::size_t p = 0; p < polygons.size(); ++p) {
+    const PolygonRecord& polygon = polygons[p];
+    if (polygon.pointCount == 0 || polygon.surface != primitive.surface || kindOf(polygon.pointCount) != primitive.kind) {
+      continue;
+    }
+    visit(static_cast<std::uint32_t>(p), layer.pointsOf(polygon));
+  }
 }
 
 // The surface's colour (surface_colours.h), in the linear values glTF takes.
@@ -272,9 +283,9 @@ class ModelBuilder {
 
     std::vector<double> low(3, std::numeric_limits<double>::infinity());
     std::vector<double> high(3, -std::numeric_limits<double>::infinity());
-    for (int point : source.vertexPoints) {
+    for (std::uint32_t point : source.vertexPoints) {
       for (std::size_t k = 0; k < 3; ++k) {
-        const float value = static_cast<float>(layer.points()[static_cast<std::size_t>(point)][k]);
+        const float value = static_cast<float>(layer.points()[point][k]);
         low[k] = std::min(low[k], static_cast<double>(value));
         high[k] = std::max(high[k], static_cast<double>(value));
       }
@@ -305,7 +316,7 @@ class ModelBuilder {
       primitive.attributes["_PIVOT"] =
           accessor(vertices, TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC3, TINYGLTF_TARGET_ARRAY_BUFFER);
     }
-    primitive.indices = accessor(source.indices.size(), TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT, TINYGLTF_TYPE_SCALAR,
+    primitive.indices = accessor(source.indexCount, TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT, TINYGLTF_TYPE_SCALAR,
                                  TINYGLTF_TARGET_ELEMENT_ARRAY_BUFFER);
     meshes_.back().primitives.push_back(std::move(primitive));
   }
@@ -471,49 +482,129 @@ void putWord(OutputBuffer& out, std::uint32_t word) {
   out.put(std::string_view(bytes, 4));
 }
 
-template <typename T>
-void putValues(OutputBuffer& out, std::span<const T> values) {
-  static_assert(sizeof(T) == 4);
-  out.put(std::string_view(reinterpret_cast<const char*>(values.data()), values.size() * sizeof(T)));
+// Collects 4-byte values and hands them to the buffer a block at a time, a
+// block as large as the buffer's own, so that it goes to a file as it is.
+class WordBlock {
+ public:
+  explicit WordBlock(OutputBuffer& out) : out_(out), words_(kWords) {}
+  WordBlock(const WordBlock&) = delete;
+  WordBlock& operator=(const WordBlock&) = delete;
+  ~WordBlock() { flush(); }
+
+  template <typename T>
+  void put(std::span<const T> values) {
+    static_assert(sizeof(T) == 4);
+    if (used_ + values.size() > kWords) flush();
+    // A few values at a time: copied one by one, not through a call.
+    for (const T& value : values) std::memcpy(&words_[used_++], &value, 4);
+  }
+  template <typename T>
+  void put(T value) {
+    put(std::span<const T>(&value, 1));
+  }
+  void flush() {
+    out_.put(std::string_view(reinterpret_cast<const char*>(words_.data()), used_ * 4));
+    used_ = 0;
+  }
+
+ private:
+  static constexpr std::size_t kWords = std::size_t{1} << 18;
+
+  OutputBuffer& out_;
+  std::vector<std::uint32_t> words_;
+  std::size_t used_ = 0;
+};
+
+// The primitive's unit normals, a run of vertices at a time: for each, its
+// point's sum of the Newell normals of the primitive's faces that use it, in
+// their order ((0, 1, 0) where they cancel). The faces are visited again for
+// every run, so that the sums of a large tree never take much memory.
+void writeNormals(WordBlock& out, const ForegroundLayer& layer, const Primitive& primitive) {
+  constexpr std::size_t kRun = std::size_t{1} << 19;
+  const std::size_t vertices = primitive.vertexPoints.size();
+  LayerArray<Normal> sums;
+  for (std::size_t first = 0; first < vertices; first += kRun) {
+    const std::size_t count = std::min(kRun, vertices - first);
+    // Calls add(at) for each of the point's vertices in the run; a
+    // point's vertices ascend.
+    const auto forEachInRun = [&](std::uint32_t point, auto&& add) {
+      for (std::uint32_t v = primitive.firstVertex[point]; v != kNoVertex && v < first + count;
+           v = primitive.nextVertex[v]) {
+        if (v >= first) add(v - first);
+      }
+    };
+    sums.clear();
+    sums.resize(count, Normal{0.0, 0.0, 0.0});
+    forEachPolygonOf(layer, primitive, [&](std::uint32_t, std::span<const std::uint32_t> points) {
+      bool inRun = false;
+      for (std::uint32_t point : points) forEachInRun(point, [&](std::size_t) { inRun = true; });
+      if (!inRun) return;
+      const Normal normal = newellNormal(layer, points);
+      for (std::uint32_t point : points) {
+        forEachInRun(point, [&](std::size_t at) {
+          for (std::size_t k = 0; k < 3; ++k) sums[at][k] += normal[k];
+        });
+      }
+    });
+    for (std::size_t at = 0; at < count; ++at) out.put<float>(unitNormal(sums[at]));
+  }
+}
+
+// The primitive's indices: its faces as triangles, fans from their first
+// point, lines and points as they are.
+void writeIndices(WordBlock& out, const ForegroundLayer& layer, const Primitive& primitive) {
+  CornerCursor uvs(primitive.kind != Kind::kTriangles ? nullptr
+                   : primitive.leaves                 ? textureMap(layer, kLeafMap)
+                                                      : branchMap(layer));
+  std::vector<std::uint32_t> corners;
+  forEachPolygonOf(layer, primitive, [&](std::uint32_t polygon, std::span<const std::uint32_t> points) {
+    corners.clear();
+    for (std::uint32_t point : points) {
+      corners.push_back(primitive.singleVertex(point) ? primitive.firstVertex[point]
+                                                      : primitive.existingVertex(point, uvs.uvOf(polygon, point)));
+    }
+    if (primitive.kind != Kind::kTriangles) return out.put<std::uint32_t>(corners);
+    for (std::size_t k = 1; k + 1 < corners.size(); ++k) {
+      out.put<std::uint32_t>(std::array{corners[0], corners[k], corners[k + 1]});
+    }
+  });
 }
 
 // The bytes of one primitive's views, in the order ModelBuilder::add laid
 // them out.
-void writePrimitiveData(OutputBuffer& out, const ForegroundLayer& layer, const Primitive& source, bool withUvs,
+void writePrimitiveData(OutputBuffer& buffer, const ForegroundLayer& layer, const Primitive& source, bool withUvs,
                         const std::vector<CarriedMap>& maps, const WindData* wind) {
-  for (int point : source.vertexPoints) {
-    const auto& p = layer.points()[static_cast<std::size_t>(point)];
-    const std::array<float, 3> position{static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])};
-    putValues<float>(out, position);
+  WordBlock out(buffer);
+  for (std::uint32_t point : source.vertexPoints) {
+    const auto& p = layer.points()[point];
+    out.put<float>(std::array{static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])});
   }
   if (source.kind == Kind::kTriangles) {
-    for (int point : source.vertexPoints) {
-      putValues<float>(out, unitNormal(source.normalOf(static_cast<std::uint32_t>(point))));
-    }
+    writeNormals(out, layer, source);
     if (withUvs || source.leaves) {
-      for (const Uv& uv : source.vertexUvs) putValues<float>(out, std::array{uv[0], 1.0f - uv[1]});
+      for (const Uv& uv : source.vertexUvs) out.put<float>(std::array{uv[0], 1.0f - uv[1]});
     }
-    for (const Uv& uv : source.vertexBarkUvs) putValues<float>(out, std::array{uv[0], 1.0f - uv[1]});
+    for (const Uv& uv : source.vertexBarkUvs) out.put<float>(std::array{uv[0], 1.0f - uv[1]});
   }
   // The point's values, extra ones dropped and missing ones 0; a point
   // without a value is all 0.
   std::array<float, 3> values{};
   for (const CarriedMap& carried : maps) {
     const auto components = static_cast<std::size_t>(carried.attribute->components);
-    for (int point : source.vertexPoints) {
+    for (std::uint32_t point : source.vertexPoints) {
       values.fill(0.0f);
-      if (carried.map->hasPoint(static_cast<std::size_t>(point))) {
-        const std::span<const float> given = carried.map->point(static_cast<std::size_t>(point));
+      if (carried.map->hasPoint(point)) {
+        const std::span<const float> given = carried.map->point(point);
         std::copy_n(given.begin(), std::min(given.size(), components), values.begin());
       }
-      putValues<float>(out, std::span<const float>(values.data(), components));
+      out.put<float>(std::span<const float>(values.data(), components));
     }
   }
   if (wind != nullptr) {
-    for (int point : source.vertexPoints) putValues<float>(out, (*wind)[static_cast<std::size_t>(point)].values);
-    for (int point : source.vertexPoints) putValues<float>(out, (*wind)[static_cast<std::size_t>(point)].pivot);
+    for (std::uint32_t point : source.vertexPoints) out.put<float>((*wind)[point].values);
+    for (std::uint32_t point : source.vertexPoints) out.put<float>((*wind)[point].pivot);
   }
-  putValues<std::uint32_t>(out, source.indices);
+  writeIndices(out, layer, source);
 }
 
 // tinygltf's JSON of the model, whose buffer it saw empty, with the buffer's

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 
 #include "modeler/polygon_normal.h"
@@ -179,6 +180,19 @@ void MeshEditOperation::polygonTag(GCPolygonID polygon, GCTypeCode tagType, cons
   }
 }
 
+VertexMap& MeshEditOperation::map(GCTypeCode type, const char* name, int dimension) {
+  const auto address = reinterpret_cast<std::uintptr_t>(name);
+  NamedMap& named = namedMaps_[(address ^ (address >> 7) ^ type) % namedMaps_.size()];
+  // The text is compared too: the tool may pass another name at an address.
+  if (named.name == name && named.type == type) {
+    VertexMap& known = foreground_.mapAt(named.index);
+    if (std::strcmp(known.name.c_str(), name) == 0) return known;
+  }
+  VertexMap& found = foreground_.map(type, name, dimension);
+  named = {name, type, static_cast<std::size_t>(&found - foreground_.maps().data())};
+  return found;
+}
+
 void MeshEditOperation::pointValue(GCPointID point, GCTypeCode type, const char* name, int dimension,
                                    const float* values) {
   const auto element = decodeId(point);
@@ -186,7 +200,7 @@ void MeshEditOperation::pointValue(GCPointID point, GCTypeCode type, const char*
       !name || dimension < 0 || (dimension > 0 && !values)) {
     return;
   }
-  foreground_.setPointValue(foreground_.map(type, name, dimension), static_cast<std::uint32_t>(element->index),
+  foreground_.setPointValue(map(type, name, dimension), static_cast<std::uint32_t>(element->index),
                             {values, static_cast<std::size_t>(dimension)});
 }
 
@@ -202,7 +216,7 @@ void MeshEditOperation::cornerValue(GCPointID point, GCPolygonID polygon, GCType
   // A corner value needs the point to be one of the polygon's corners.
   const std::span<const std::uint32_t> corners = foreground_.pointsOf(q->index);
   if (std::find(corners.begin(), corners.end(), static_cast<std::uint32_t>(p->index)) == corners.end()) return;
-  foreground_.addCornerValue(foreground_.map(type, name, dimension), static_cast<std::uint32_t>(q->index),
+  foreground_.addCornerValue(map(type, name, dimension), static_cast<std::uint32_t>(q->index),
                              static_cast<std::uint32_t>(p->index), {values, static_cast<std::size_t>(dimension)});
 }
 

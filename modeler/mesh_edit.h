@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -45,10 +46,22 @@ class MeshEditOperation {
   void cornerValue(GCPointID point, GCPolygonID polygon, GCTypeCode type, const char* name, int dimension,
                    const float* values);
 
+  // The map of that type and name, created when the layer has none.
+  VertexMap& map(GCTypeCode type, const char* name, int dimension);
+
+  // A map the tool named, by the address of the name it passed: a tool
+  // names the same few maps again and again, for every point.
+  struct NamedMap {
+    const char* name = nullptr;
+    GCTypeCode type = 0;
+    std::size_t index = 0;
+  };
+
   const std::vector<BackgroundLayer>& background_;
   ForegroundLayer& foreground_;
   ProgressMonitors* progress_;
   std::vector<std::uint32_t> corners_;  // of the polygon being added
+  std::array<NamedMap, 32> namedMaps_;  // by address
   GCMeshEditOp op_{};
 };
 

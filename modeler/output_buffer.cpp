@@ -23,4 +23,11 @@ void OutputBuffer::flush() {
   if (progress_) progress_(flushed_);
 }
 
+void OutputBuffer::putThrough(std::string_view bytes) {
+  flush();
+  file_->write(bytes);
+  flushed_ += bytes.size();
+  if (progress_) progress_(flushed_);
+}
+
 }  // namespace gc::modeler

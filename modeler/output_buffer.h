@@ -24,6 +24,9 @@ class OutputBuffer {
   OutputBuffer& operator=(const OutputBuffer&) = delete;
 
   void put(std::string_view bytes) {
+    // A piece of a block or more goes to the file as it is, not through
+    // the buffer.
+    if (file_ && bytes.size() >= kBlock) return putThrough(bytes);
     bytes_ += bytes;
     if (file_ && bytes_.size() >= kBlock) flush();
   }
@@ -41,6 +44,8 @@ class OutputBuffer {
   std::string take() { return std::move(bytes_); }
 
  private:
+  void putThrough(std::string_view bytes);
+
   static constexpr std::size_t kBlock = std::size_t{1} << 20;
 
   AtomicFile* file_ = nullptr;

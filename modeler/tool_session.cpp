@@ -1,5 +1,7 @@
 #include "modeler/tool_session.h"
 
+#include <malloc.h>
+
 #include "modeler/finite_check.h"
 #include "modeler/mesh_edit.h"
 #include "modeler/modeler_error.h"
@@ -77,6 +79,9 @@ BuildOutcome ToolSession::build() {
     host_.monitors().stage("recording: " + std::to_string(fresh.points().size()) + " points, " +
                            std::to_string(fresh.polygons().size()) + " polygons");
   }
+  // The tool's scratch memory of the build, freed by now, goes back to the
+  // system before the tree is written.
+  ::malloc_trim(0);
   if (testAnswer() == GC_TEST_REJECT || failed) {
     if (outcome.error.empty()) outcome.error = "the tool discarded the build";
   } else if (const auto problem = findNonFinite(fresh)) {

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <algorithm>
 #include <limits>
+#include <map>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -74,6 +77,42 @@ TEST(ForegroundLayerTest, CornerValuesAreSortedOnceWithTheLastWrittenOfEachCorne
   EXPECT_THAT(map.values(*map.corner(0, 2)), ElementsAre(5.0f, 5.0f));
   EXPECT_EQ(map.corner(0, 1), nullptr);
   EXPECT_EQ(map.corner(2, 0), nullptr);
+}
+
+TEST(ForegroundLayerTest, CornerValuesInAnyOrderEndAsAMapOfTheLastWrittenOfEachCorner) {
+  // Writes as a tool makes them, polygon after polygon with a polygon's
+  // corners in any order, mixed with rewrites of corners a few and many
+  // records back and values of polygons long done; against a plain map.
+  std::uint32_t state = 12345;
+  const auto next = [&](std::uint32_t below) {
+    state = state * 1664525u + 1013904223u;
+    return (state >> 8) % below;
+  };
+  struct Case {
+    const char* name;
+    std::uint32_t reachBack;  // how many polygons back a stray write may go
+    std::uint32_t strayOneIn;
+  };
+  const Case cases[] = {{"in order", 0, 0}, {"a few back", 2, 5}, {"far back", 200, 7}, {"often far", 400, 2}};
+  for (const Case& c : cases) {
+    ForegroundLayer layer = layerOfPoints(4);
+    VertexMap& map = layer.map(GC_VMAP_TXUV, "GC_branch", 1);
+    std::map<std::pair<std::uint32_t, std::uint32_t>, float> expected;
+    float value = 0.0f;
+    const auto write = [&](std::uint32_t polygon, std::uint32_t point) {
+      value += 1.0f;
+      layer.addCornerValue(map, polygon, point, std::array{value});
+      expected[{polygon, point}] = value;
+    };
+    for (std::uint32_t polygon = 0; polygon < 1000; ++polygon) {
+      for (std::uint32_t k = 0; k < 3; ++k) write(polygon, next(4));
+      if (c.strayOneIn > 0 && next(c.strayOneIn) == 0) write(polygon - std::min(polygon, next(c.reachBack + 1)), next(4));
+    }
+    layer.finish();
+    std::vector<std::tuple<std::uint32_t, std::uint32_t, std::vector<float>>> wanted;
+    for (const auto& [corner, v] : expected) wanted.emplace_back(corner.first, corner.second, std::vector{v});
+    EXPECT_EQ(cornerValues(map), wanted) << c.name;
+  }
 }
 
 TEST(ForegroundLayerTest, TagsBySurfaceAndTypeWithTheLastWrittenKept) {

@@ -20,6 +20,7 @@
 
 #include "modeler/crown_reader.h"
 #include "modeler/modeler_error.h"
+#include "modeler/point_normals.h"
 
 namespace gc::modeler {
 namespace {
@@ -221,6 +222,59 @@ TEST(GltfWriterTest, NormalsAverageTheFacesOfAPointAndSeamVerticesShareThem) {
   }
   // Point 2 is two vertices: its own value and the second face's, v flipped.
   EXPECT_THAT(ridgeUvs, ::testing::UnorderedElementsAre(std::array{0.5f, 0.75f}, std::array{1.0f, 0.75f}));
+}
+
+TEST(GltfWriterTest, NormalsOfALargePrimitiveAreThoseOfAllItsFacesSeamVerticesIncluded) {
+  // A strip of 270,000 columns of two points, bent up and down, closed by a
+  // last quad back to column 0 that gives points 0 and 1 values of their
+  // own: their seam vertices come long after their first ones, past any run
+  // the writer sums a part of the normals in.
+  constexpr std::uint32_t kColumns = 270000;
+  ForegroundLayer layer;
+  for (std::uint32_t c = 0; c < kColumns; ++c) {
+    for (std::uint32_t y = 0; y < 2; ++y) {
+      layer.addPoint({static_cast<double>(c), static_cast<double>(y), 0.5 * static_cast<double>(c % 5)});
+    }
+  }
+  for (std::uint32_t c = 0; c + 1 < kColumns; ++c) {
+    layer.addPolygon(GC_TYPE_FACE, "GC_trunk", {2 * c, 2 * c + 1, 2 * c + 3, 2 * c + 2});
+  }
+  const std::uint32_t last = 2 * (kColumns - 1);
+  const std::uint32_t closing = layer.addPolygon(GC_TYPE_FACE, "GC_trunk", {last, last + 1, 1, 0});
+  VertexMap& branch = layer.map(GC_VMAP_TXUV, "GC_branch", 2);
+  for (std::uint32_t p = 0; p < 2 * kColumns; ++p) {
+    layer.setPointValue(branch, p, std::array{0.0f, static_cast<float>(p % 2)});
+  }
+  for (std::uint32_t p = 0; p < 2; ++p) {
+    layer.addCornerValue(layer.map(GC_VMAP_TXUV, "GC_branch", 2), closing, p, std::array{1.0f, static_cast<float>(p)});
+  }
+  layer.finish();
+
+  const Glb glb(glbBytes(layer));
+  ASSERT_EQ(glb.json["meshes"][0]["primitives"].size(), 1u);
+  const Json& primitive = glb.primitive(0);
+  const auto positions = glb.values<float>(primitive["attributes"]["POSITION"]);
+  const auto normals = glb.values<float>(primitive["attributes"]["NORMAL"]);
+  const auto uvs = glb.values<float>(primitive["attributes"]["TEXCOORD_0"]);
+  const std::size_t vertices = positions.size() / 3;
+  ASSERT_EQ(vertices, 2u * kColumns + 2);
+  const std::vector<std::array<float, 3>> expected = smoothPointNormals(layer);
+  std::size_t mismatches = 0;
+  for (std::size_t v = 0; v < vertices; ++v) {
+    const auto point = static_cast<std::size_t>(2 * positions[3 * v] + positions[3 * v + 1]);
+    const std::array<float, 3> normal{normals[3 * v], normals[3 * v + 1], normals[3 * v + 2]};
+    if (normal != expected[point] && ++mismatches <= 5) ADD_FAILURE() << "vertex " << v << " of point " << point;
+  }
+  EXPECT_EQ(mismatches, 0u);
+  // The seam vertices are the last two, u = 1.
+  EXPECT_EQ(uvs[2 * (vertices - 1)], 1.0f);
+  EXPECT_EQ(uvs[2 * (vertices - 2)], 1.0f);
+  // The closing quad's triangles name them.
+  const auto indices = glb.values<std::uint32_t>(primitive["indices"]);
+  ASSERT_EQ(indices.size(), 6u * kColumns);
+  const auto v = static_cast<std::uint32_t>(vertices);
+  EXPECT_THAT(std::vector(indices.end() - 6, indices.end()),
+              ::testing::ElementsAre(v - 3, v - 4, v - 2, v - 3, v - 2, v - 1));
 }
 
 TEST(GltfWriterTest, TheTreesMapsBecomeUnderscoredAttributesOfEveryPrimitive) {

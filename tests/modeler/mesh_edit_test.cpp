@@ -3,6 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace gc::modeler {
@@ -132,6 +135,33 @@ TEST_F(MeshEditTest, RecordsTheForegroundInCreationOrder) {
   double p[3];
   EXPECT_EQ(op_->pointInfo(op_->state, pb, p), 1);
   EXPECT_EQ(p[1], 0.2);
+}
+
+TEST_F(MeshEditTest, AMapIsFoundByItsNameAndTypeWhereverTheToolKeepsTheName) {
+  const double at[3] = {0, 0, 0};
+  GCPointID point = op_->addPoint(op_->state, at);
+  // One buffer holding one name, then another, then a longer and a shorter
+  // one; and a name of the same text at another address.
+  char name[16] = "GC_range";
+  const float one[] = {1.0f};
+  const float two[] = {2.0f};
+  op_->pointVMap(op_->state, point, GC_VMAP_WGHT, name, 1, one);
+  std::snprintf(name, sizeof name, "%s", "GC_thick");
+  op_->pointVMap(op_->state, point, GC_VMAP_WGHT, name, 1, two);
+  op_->pointVMap(op_->state, point, GC_VMAP_TXUV, name, 1, one);  // same text, another type
+  std::snprintf(name, sizeof name, "%s", "GC_thickest");
+  op_->pointVMap(op_->state, point, GC_VMAP_WGHT, name, 1, one);
+  std::snprintf(name, sizeof name, "%s", "GC_thi");
+  op_->pointVMap(op_->state, point, GC_VMAP_WGHT, name, 1, one);
+  const std::string again = "GC_range";
+  op_->pointVMap(op_->state, point, GC_VMAP_WGHT, again.c_str(), 1, two);
+
+  std::vector<std::pair<std::string, float>> maps;
+  for (const VertexMap& map : foreground_.maps()) maps.emplace_back(map.name, map.point(0)[0]);
+  EXPECT_THAT(maps, ElementsAre(std::pair{std::string("GC_range"), 2.0f}, std::pair{std::string("GC_thick"), 2.0f},
+                                std::pair{std::string("GC_thick"), 1.0f}, std::pair{std::string("GC_thickest"), 1.0f},
+                                std::pair{std::string("GC_thi"), 1.0f}));
+  EXPECT_EQ(foreground_.maps()[2].type, GC_VMAP_TXUV);
 }
 
 TEST_F(MeshEditTest, RefusesIdentifiersItDidNotHandOut) {
