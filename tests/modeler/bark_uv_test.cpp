@@ -12,7 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "modeler/gltf_writer.h"
-#include "modeler/layer_spec.h"
+#include "modeler/layer_recipe.h"
 #include "modeler/modeler_error.h"
 #include "modeler/leaf_mesh.h"
 #include "modeler/tree_pictures.h"
@@ -20,8 +20,8 @@
 namespace gc::modeler {
 namespace {
 
-using gc::testing::LayerSpec;
-using gc::testing::MapSpec;
+using gc::testing::LayerRecipe;
+using gc::testing::MapRecipe;
 using ::testing::ElementsAre;
 using ::testing::FloatEq;
 
@@ -30,14 +30,14 @@ using ::testing::FloatEq;
 // quads, the last with the seam's corner values u = 1; a cap triangle with
 // its apex (point 8, u 0.125) over ring 1; and a leaf card that keeps its
 // own coordinates.
-LayerSpec twoRingTube() {
-  LayerSpec layer;
+LayerRecipe twoRingTube() {
+  LayerRecipe layer;
   const double big = 1.0, small = 0.5;
   layer.points = {{-big, 0, -big}, {big, 0, -big}, {big, 0, big}, {-big, 0, big},
                   {-small, 2, -small}, {small, 2, -small}, {small, 2, small}, {-small, 2, small},
                   {0, 2.5, 0},
                   {3, 3, 0}, {4, 3, 0}, {4, 4, 0}, {3, 4, 0}};
-  MapSpec branch{GC_VMAP_TXUV, "GC_branch", 2, {}, {}};
+  MapRecipe branch{GC_VMAP_TXUV, "GC_branch", 2, {}, {}};
   for (std::uint32_t k = 0; k < 4; ++k) {
     branch.points[k] = {0.25f * static_cast<float>(k), 0.1f};
     branch.points[4 + k] = {0.25f * static_cast<float>(k), 0.3f};
@@ -49,7 +49,7 @@ LayerSpec twoRingTube() {
   branch.corners[{3, 0}] = {1.0f, 0.1f};
   layer.polygons.push_back({GC_TYPE_FACE, "GC_trunk", {4, 5, 8}, {}});
   layer.polygons.push_back({GC_TYPE_FACE, "GC_leaf", {9, 10, 11, 12}, {}});
-  MapSpec leaf{GC_VMAP_TXUV, "GC_leaf_uv", 2, {{9, {0, 0}}, {10, {1, 0}}, {11, {1, 1}}, {12, {0, 1}}}, {}};
+  MapRecipe leaf{GC_VMAP_TXUV, "GC_leaf_uv", 2, {{9, {0, 0}}, {10, {1, 0}}, {11, {1, 1}}, {12, {0, 1}}}, {}};
   layer.maps = {branch, leaf};
   return layer;
 }
@@ -86,9 +86,9 @@ TEST(BarkUvTest, BarkRunsInMetresAlongAndAroundEveryRing) {
 }
 
 TEST(BarkUvTest, ALayerWithoutBranchCoordinatesGetsNoBark) {
-  LayerSpec spec = twoRingTube();
-  spec.maps.erase(spec.maps.begin());
-  ForegroundLayer layer = spec.build();
+  LayerRecipe recipe = twoRingTube();
+  recipe.maps.erase(recipe.maps.begin());
+  ForegroundLayer layer = recipe.build();
   addBarkUv(layer, 10.0);
   for (const VertexMap& map : layer.maps()) EXPECT_NE(map.name, kBarkUvMap);
 }

@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "modeler/fake_tool_module.h"
-#include "modeler/layer_spec.h"
+#include "modeler/layer_recipe.h"
 #include "modeler/tool_session.h"
 
 namespace gc::modeler {
@@ -18,8 +18,8 @@ using ::testing::HasSubstr;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
-gc::testing::LayerSpec twoPointLayer() {
-  gc::testing::LayerSpec layer;
+gc::testing::LayerRecipe twoPointLayer() {
+  gc::testing::LayerRecipe layer;
   layer.points = {{0.0, 1.0, 0.0}, {1.0, 2.0, -0.0}};
   layer.polygons = {{GC_TYPE_FACE, std::nullopt, {0, 1}, {}}};
   layer.maps.push_back({GC_VMAP_WGHT, "GC_range", 1, {{1, {0.5f}}}, {}});
@@ -30,42 +30,42 @@ gc::testing::LayerSpec twoPointLayer() {
 TEST(FiniteCheckTest, NamesTheFirstNumberThatIsNotFinite) {
   struct Case {
     const char* name;
-    void (*spoil)(gc::testing::LayerSpec&);
+    void (*spoil)(gc::testing::LayerRecipe&);
     const char* expected;  // null: every number is finite
   };
   const Case cases[] = {
-      {"finite, negative zero included", [](gc::testing::LayerSpec&) {}, nullptr},
-      {"NaN coordinate", [](gc::testing::LayerSpec& l) { l.points[1][1] = kNaN; }, "point 1 is (1, nan, -0)"},
-      {"infinite coordinate", [](gc::testing::LayerSpec& l) { l.points[0][2] = -kInfinity; }, "point 0 is (0, 1, -inf)"},
+      {"finite, negative zero included", [](gc::testing::LayerRecipe&) {}, nullptr},
+      {"NaN coordinate", [](gc::testing::LayerRecipe& l) { l.points[1][1] = kNaN; }, "point 1 is (1, nan, -0)"},
+      {"infinite coordinate", [](gc::testing::LayerRecipe& l) { l.points[0][2] = -kInfinity; }, "point 0 is (0, 1, -inf)"},
       {"points before maps",
-       [](gc::testing::LayerSpec& l) {
+       [](gc::testing::LayerRecipe& l) {
          l.points[1][0] = kInfinity;
          l.maps[0].points[1] = {std::numeric_limits<float>::quiet_NaN()};
        },
        "point 1 is (inf, 2, -0)"},
       {"coordinates that round to the float maximum",
-       [](gc::testing::LayerSpec& l) {
+       [](gc::testing::LayerRecipe& l) {
          l.points[0] = {std::numeric_limits<float>::max(), -0x1.fffffefffffffp+127, 0.0};
        },
        nullptr},
       {"a coordinate that rounds to a float infinity",
-       [](gc::testing::LayerSpec& l) { l.points[1][2] = -0x1.ffffffp+127; },
+       [](gc::testing::LayerRecipe& l) { l.points[1][2] = -0x1.ffffffp+127; },
        "point 1 is (1, 2, -3.4028235677973366e+38), beyond single precision"},
       {"a coordinate far beyond single precision",
-       [](gc::testing::LayerSpec& l) { l.points[0][0] = 1e40; },
+       [](gc::testing::LayerRecipe& l) { l.points[0][0] = 1e40; },
        "point 0 is (1e+40, 1, 0), beyond single precision"},
       {"point value of a map",
-       [](gc::testing::LayerSpec& l) { l.maps[0].points[1] = {std::numeric_limits<float>::infinity()}; },
+       [](gc::testing::LayerRecipe& l) { l.maps[0].points[1] = {std::numeric_limits<float>::infinity()}; },
        "vertex map \"GC_range\" holds (inf) at point 1"},
       {"corner value of a map",
-       [](gc::testing::LayerSpec& l) { l.maps[1].corners[{0, 1}][1] = std::numeric_limits<float>::quiet_NaN(); },
+       [](gc::testing::LayerRecipe& l) { l.maps[1].corners[{0, 1}][1] = std::numeric_limits<float>::quiet_NaN(); },
        "vertex map \"GC_branch\" holds (0.25, nan) at point 1 of polygon 0"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    gc::testing::LayerSpec spec = twoPointLayer();
-    c.spoil(spec);
-    const ForegroundLayer layer = spec.build();
+    gc::testing::LayerRecipe recipe = twoPointLayer();
+    c.spoil(recipe);
+    const ForegroundLayer layer = recipe.build();
     EXPECT_EQ(layer.holdsNonFinite(), c.expected != nullptr);
     const std::optional<std::string> problem = findNonFinite(layer);
     if (c.expected) {

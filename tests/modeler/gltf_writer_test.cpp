@@ -2,7 +2,7 @@
 // triangles and their winding, normals, seam vertices, materials, refusals,
 // and a read back through assimp.
 
-#include "modeler/layer_spec.h"
+#include "modeler/layer_recipe.h"
 #include "modeler/gltf_writer.h"
 
 #include <gmock/gmock.h>
@@ -25,8 +25,8 @@
 namespace gc::modeler {
 namespace {
 
-using gc::testing::LayerSpec;
-using gc::testing::MapSpec;
+using gc::testing::LayerRecipe;
+using gc::testing::MapRecipe;
 
 using Json = nlohmann::json;
 
@@ -84,8 +84,8 @@ struct Glb {
 // counter-clockwise seen from above; the second quad gives point 2 its own
 // u (a seam). A pentagon patch on "GC_twig", a skeleton link without a
 // surface, and a one-point polygon.
-LayerSpec smallLayer() {
-  LayerSpec layer;
+LayerRecipe smallLayer() {
+  LayerRecipe layer;
   layer.points = {{0, 1, 0},  {0, 1, -1}, {1, 1, -1}, {1, 1, 0},  {2, 1, -1}, {2, 1, 0},
                   {0, 3, 0},  {1, 3, 0},  {1.5, 3.5, 0}, {1, 4, 0}, {0, 4, 0}};
   layer.polygons.push_back({GC_TYPE_FACE, "GC_trunk", {0, 3, 2, 1}, {{GC_TYPE_COLR, "Brown"}}});
@@ -93,7 +93,7 @@ LayerSpec smallLayer() {
   layer.polygons.push_back({GC_TYPE_FACE, "GC_trunk", {3, 5, 4, 2}, {}});
   layer.polygons.push_back({GC_TYPE_PTCH, "GC_twig", {6, 7, 8, 9, 10}, {}});
   layer.polygons.push_back({GC_TYPE_FACE, std::nullopt, {8}, {}});
-  MapSpec branch{GC_VMAP_TXUV, "GC_branch", 2, {}, {}};
+  MapRecipe branch{GC_VMAP_TXUV, "GC_branch", 2, {}, {}};
   for (int p = 0; p < 11; ++p) branch.points[p] = {0.25f * static_cast<float>(p % 4), 0.1f * static_cast<float>(p)};
   branch.corners[{2, 2}] = {1.0f, 0.2f};
   layer.maps = {branch};
@@ -144,7 +144,7 @@ TEST(GltfWriterTest, PrimitivesFollowSurfacesAndKindsInOrderOfFirstUse) {
 }
 
 TEST(GltfWriterTest, MaterialsColourTheSurfaces) {
-  LayerSpec layer;
+  LayerRecipe layer;
   layer.points = {{0, 0, 0}, {1, 0, 0}, {0, 0, -1}};
   for (const char* surface : {"GC_root", "GC_trunk", "GC_twig", "Bark"}) {
     layer.polygons.push_back({GC_TYPE_FACE, surface, {0, 1, 2}, {}});
@@ -192,11 +192,11 @@ TEST(GltfWriterTest, TrianglesKeepTheWindingAndNormalsPointOutOfTheFaces) {
 TEST(GltfWriterTest, NormalsAverageTheFacesOfAPointAndSeamVerticesShareThem) {
   // A roof: two faces meeting at the ridge 1–2 at a right angle; the second
   // face gives the ridge point 2 a value of its own.
-  LayerSpec layer;
+  LayerRecipe layer;
   layer.points = {{0, 0, 0}, {0, 1, 1}, {1, 1, 1}, {1, 0, 0}, {0, 0, 2}, {1, 0, 2}};
   layer.polygons.push_back({GC_TYPE_FACE, "GC_trunk", {0, 1, 2, 3}, {}});
   layer.polygons.push_back({GC_TYPE_FACE, "GC_trunk", {1, 4, 5, 2}, {}});
-  MapSpec branch{GC_VMAP_TXUV, "GC_branch", 2, {{2, {0.5f, 0.25f}}}, {{{1, 2}, {1.0f, 0.25f}}}};
+  MapRecipe branch{GC_VMAP_TXUV, "GC_branch", 2, {{2, {0.5f, 0.25f}}}, {{{1, 2}, {1.0f, 0.25f}}}};
   layer.maps = {branch};
   const Glb glb(glbBytes(layer.build()));
   const Json& primitive = glb.primitive(0);
@@ -282,17 +282,17 @@ TEST(GltfWriterTest, TheTreesMapsBecomeUnderscoredAttributesOfEveryPrimitive) {
   // from point 0 to a point 6 of its own. The maps leave point 4 without a
   // range and most points without a vector and density; there is no
   // "GC_thick", and a weight map of another name stays out.
-  LayerSpec layer;
+  LayerRecipe layer;
   layer.points = {{0, 0, 0}, {0, 1, 1}, {1, 1, 1}, {1, 0, 0}, {0, 0, 2}, {1, 0, 2}, {0, -1, 0}};
   layer.polygons.push_back({GC_TYPE_FACE, "GC_trunk", {0, 1, 2, 3}, {}});
   layer.polygons.push_back({GC_TYPE_FACE, "GC_trunk", {1, 4, 5, 2}, {}});
   layer.polygons.push_back({GC_TYPE_FACE, std::nullopt, {0, 6}, {}});
-  MapSpec branch{GC_VMAP_TXUV, "GC_branch", 2, {{2, {0.5f, 0.25f}}}, {{{1, 2}, {1.0f, 0.25f}}}};
-  MapSpec range{GC_VMAP_WGHT, "GC_range", 1, {}, {}};
+  MapRecipe branch{GC_VMAP_TXUV, "GC_branch", 2, {{2, {0.5f, 0.25f}}}, {{{1, 2}, {1.0f, 0.25f}}}};
+  MapRecipe range{GC_VMAP_WGHT, "GC_range", 1, {}, {}};
   for (std::uint32_t p : {0u, 1u, 2u, 3u, 5u, 6u}) range.points[p] = {0.125f * static_cast<float>(p)};
-  MapSpec vectors{GC_VMAP_GCVT, "GC_vectors", 3, {{2, {0.0f, 0.6f, 0.8f}}, {6, {0.0f, -1.0f, 0.0f}}}, {}};
-  MapSpec density{GC_VMAP_GCLD, "GC_density", 2, {{2, {1.0f, 7.0f}}, {6, {0.0f, 3.0f}}}, {}};
-  MapSpec other{GC_VMAP_WGHT, "Weight", 1, {{0, {1.0f}}}, {}};
+  MapRecipe vectors{GC_VMAP_GCVT, "GC_vectors", 3, {{2, {0.0f, 0.6f, 0.8f}}, {6, {0.0f, -1.0f, 0.0f}}}, {}};
+  MapRecipe density{GC_VMAP_GCLD, "GC_density", 2, {{2, {1.0f, 7.0f}}, {6, {0.0f, 3.0f}}}, {}};
+  MapRecipe other{GC_VMAP_WGHT, "Weight", 1, {{0, {1.0f}}}, {}};
   layer.maps = {branch, range, vectors, density, other};
   const Glb glb(glbBytes(layer.build()));
 
@@ -307,7 +307,7 @@ TEST(GltfWriterTest, TheTreesMapsBecomeUnderscoredAttributesOfEveryPrimitive) {
   };
   const struct {
     const char* attribute;
-    const MapSpec* map;
+    const MapRecipe* map;
     std::size_t components;
   } carried[] = {{"_GC_RANGE", &range, 1}, {"_GC_VECTORS", &vectors, 3}, {"_GC_DENSITY", &density, 2}};
   for (int i = 0; i < 2; ++i) {
@@ -337,7 +337,7 @@ TEST(GltfWriterTest, TheTreesMapsBecomeUnderscoredAttributesOfEveryPrimitive) {
 }
 
 TEST(GltfWriterTest, PositionBoundsAreThoseOfTheStoredFloats) {
-  LayerSpec layer;
+  LayerRecipe layer;
   layer.points = {{0.1, -2.0, 1e-9}, {3.3, 0.7, -4.25}, {-1.0, 5.0, 0.0}};
   layer.polygons.push_back({GC_TYPE_FACE, std::nullopt, {0, 1, 2}, {}});
   const Glb glb(glbBytes(layer.build()));
@@ -356,7 +356,7 @@ TEST(GltfWriterTest, AnEmptyLayerIsASceneWithoutMesh) {
 }
 
 TEST(GltfWriterTest, APolygonNamingAMissingPointIsRefusedAndNothingIsWritten) {
-  LayerSpec layer;
+  LayerRecipe layer;
   layer.points = {{0, 0, 0}, {1, 0, 0}};
   layer.polygons.push_back({GC_TYPE_FACE, std::nullopt, {0, 1, 2}, {}});
   EXPECT_THROW(glbBytes(layer.build()), ModelerError);

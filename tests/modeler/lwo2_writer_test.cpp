@@ -1,7 +1,7 @@
 // The native object writer: the bytes of a small layer, the two index forms,
 // refusals, and a read back through assimp.
 
-#include "modeler/layer_spec.h"
+#include "modeler/layer_recipe.h"
 #include "modeler/lwo2_writer.h"
 
 #include <array>
@@ -20,8 +20,8 @@
 namespace gc::modeler {
 namespace {
 
-using gc::testing::LayerSpec;
-using gc::testing::MapSpec;
+using gc::testing::LayerRecipe;
+using gc::testing::MapRecipe;
 
 std::string hex(const std::string& bytes) {
   static const char* digits = "0123456789abcdef";
@@ -37,15 +37,15 @@ std::string hex(const std::string& bytes) {
 // A triangle and a patch with surfaces and colour tags, a two-point link
 // without a surface, a weight map, a texture map with a per-polygon value and
 // a vector map.
-LayerSpec smallLayer() {
-  LayerSpec layer;
+LayerRecipe smallLayer() {
+  LayerRecipe layer;
   layer.points = {{0.0, 0.0, 0.0}, {1.0, 2.0, 3.0}, {-1.0, 0.5, 0.0}};
   layer.polygons.push_back({GC_TYPE_FACE, "GC_trunk", {0, 1, 2}, {{GC_TYPE_COLR, "Brown"}}});
   layer.polygons.push_back({GC_TYPE_FACE, std::nullopt, {0, 1}, {}});
   layer.polygons.push_back({GC_TYPE_PTCH, "GC_twig", {2, 1, 0}, {{GC_TYPE_COLR, "Blue"}}});
-  MapSpec range{GC_VMAP_WGHT, "GC_range", 1, {{0, {0.5f}}}, {}};
-  MapSpec branch{GC_VMAP_TXUV, "GC_branch", 2, {{1, {0.25f, 1.0f}}}, {{{2, 0}, {1.0f, 0.5f}}}};
-  MapSpec vectors{GC_VMAP_GCVT, "GC_vectors", 3, {{1, {0.5f, 0.0f, 1.0f}}}, {}};
+  MapRecipe range{GC_VMAP_WGHT, "GC_range", 1, {{0, {0.5f}}}, {}};
+  MapRecipe branch{GC_VMAP_TXUV, "GC_branch", 2, {{1, {0.25f, 1.0f}}}, {{{2, 0}, {1.0f, 0.5f}}}};
+  MapRecipe vectors{GC_VMAP_GCVT, "GC_vectors", 3, {{1, {0.5f, 0.0f, 1.0f}}}, {}};
   layer.maps = {range, branch, vectors};
   return layer;
 }
@@ -95,7 +95,7 @@ TEST(Lwo2WriterTest, SmallLayerGivesTheseBytes) {
 }
 
 TEST(Lwo2WriterTest, IndicesFromFF00OnTakeFourBytes) {
-  LayerSpec layer;
+  LayerRecipe layer;
   layer.points.resize(0xFF01);
   layer.polygons.push_back({GC_TYPE_FACE, "GC_trunk", {0xFEFF, 0xFF00}, {}});
   layer.maps.push_back({GC_VMAP_WGHT, "GC_thick", 1, {{0xFEFF, {1.0f}}, {0xFF00, {2.0f}}}, {}});
@@ -106,18 +106,18 @@ TEST(Lwo2WriterTest, IndicesFromFF00OnTakeFourBytes) {
 }
 
 TEST(Lwo2WriterTest, LayersItCannotStoreAreRefused) {
-  LayerSpec tooLong = smallLayer();
+  LayerRecipe tooLong = smallLayer();
   tooLong.polygons[0].points.assign(1024, 0);
-  LayerSpec missingPoint = smallLayer();
+  LayerRecipe missingPoint = smallLayer();
   missingPoint.polygons[1].points = {0, 3};
-  LayerSpec missingMapPoint = smallLayer();
+  LayerRecipe missingMapPoint = smallLayer();
   missingMapPoint.maps[0].points[7] = {1.0f};
-  LayerSpec missingPolygon = smallLayer();
+  LayerRecipe missingPolygon = smallLayer();
   missingPolygon.maps[1].corners[{3, 0}] = {1.0f, 1.0f};
-  for (const LayerSpec* layer : {&tooLong, &missingPoint, &missingMapPoint, &missingPolygon}) {
+  for (const LayerRecipe* layer : {&tooLong, &missingPoint, &missingMapPoint, &missingPolygon}) {
     EXPECT_THROW(lwo2Bytes(layer->build()), ModelerError);
   }
-  LayerSpec longest = smallLayer();
+  LayerRecipe longest = smallLayer();
   longest.polygons[0].points.assign(1023, 0);
   EXPECT_NO_THROW(lwo2Bytes(longest.build()));
 }
@@ -137,7 +137,7 @@ class Lwo2FileTest : public ::testing::Test {
 };
 
 TEST_F(Lwo2FileTest, AFailedWriteNamesTheFileAndLeavesNothing) {
-  LayerSpec layer = smallLayer();
+  LayerRecipe layer = smallLayer();
   layer.polygons[0].points.assign(1024, 0);
   const auto path = folder / "tree.lwo";
   try {
@@ -160,7 +160,7 @@ TEST_F(Lwo2FileTest, AssimpReadsBackEveryFaceAndPatchWhereTheLayerHasItFacingOut
   // its own here.)
   constexpr double kCentreZ = -6.0;
   for (GCTypeCode type : {GC_TYPE_FACE, GC_TYPE_PTCH}) {
-    LayerSpec layer;
+    LayerRecipe layer;
     for (int ring = 0; ring < 2; ++ring) {
       for (int k = 0; k < 4; ++k) {
         layer.points.push_back({k == 1 || k == 2 ? -0.1 : 0.1, ring * 1.0, kCentreZ + (k < 2 ? 0.1 : -0.1)});

@@ -1,7 +1,7 @@
 // The OBJ writer: texture values per point and per seam corner, smooth
 // normals, the material library line and the library itself.
 
-#include "modeler/layer_spec.h"
+#include "modeler/layer_recipe.h"
 #include "modeler/obj_writer.h"
 
 #include <gmock/gmock.h>
@@ -18,8 +18,8 @@
 namespace gc::modeler {
 namespace {
 
-using gc::testing::LayerSpec;
-using gc::testing::MapSpec;
+using gc::testing::LayerRecipe;
+using gc::testing::MapRecipe;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
@@ -44,22 +44,22 @@ std::vector<double> numbers(const std::string& line) {
 // "GC_trunk"; the second quad gives ridge point 2 a value of its own (a
 // seam) and point 5 has none. A link without a surface and a triangle on
 // "GC_twig".
-LayerSpec roofLayer() {
-  LayerSpec layer;
+LayerRecipe roofLayer() {
+  LayerRecipe layer;
   layer.points = {{0, 0, 0}, {0, 1, 1}, {1, 1, 1}, {1, 0, 0}, {0, 0, 2}, {1, 0, 2}, {0, -1, 0}};
   layer.polygons.push_back({GC_TYPE_FACE, "GC_trunk", {0, 1, 2, 3}, {}});
   layer.polygons.push_back({GC_TYPE_FACE, "GC_trunk", {1, 4, 5, 2}, {}});
   layer.polygons.push_back({GC_TYPE_FACE, std::nullopt, {0, 6}, {}});
   layer.polygons.push_back({GC_TYPE_FACE, "GC_twig", {0, 3, 6}, {}});
-  MapSpec branch{GC_VMAP_TXUV, "GC_branch", 2, {}, {{{1, 2}, {1.0f, 0.25f}}}};
+  MapRecipe branch{GC_VMAP_TXUV, "GC_branch", 2, {}, {{{1, 2}, {1.0f, 0.25f}}}};
   for (std::uint32_t p : {0u, 1u, 2u, 3u, 4u, 6u}) branch.points[p] = {0.25f * static_cast<float>(p), 0.5f};
   layer.maps = {branch};
   return layer;
 }
 
 TEST(ObjWriterTest, FacesNameTheirPointsTextureValuesAndNormals) {
-  const LayerSpec spec = roofLayer();
-  const std::string text = objText(spec.build());
+  const LayerRecipe recipe = roofLayer();
+  const std::string text = objText(recipe.build());
   const std::vector<std::string> textures = linesOf(text, "vt");
   const std::vector<std::string> normals = linesOf(text, "vn");
   ASSERT_EQ(linesOf(text, "v").size(), 7u);
@@ -93,13 +93,13 @@ TEST(ObjWriterTest, FacesNameTheirPointsTextureValuesAndNormals) {
 }
 
 TEST(ObjWriterTest, WithoutATextureMapFacesNameNormalsOnlyAndLinksAloneHaveNeither) {
-  LayerSpec faces = roofLayer();
+  LayerRecipe faces = roofLayer();
   faces.maps.clear();
   const std::string withFaces = objText(faces.build());
   EXPECT_TRUE(linesOf(withFaces, "vt").empty());
   EXPECT_EQ(linesOf(withFaces, "f")[0], "1//1 2//2 3//3 4//4");
 
-  LayerSpec skeleton;
+  LayerRecipe skeleton;
   skeleton.points = {{0, 0, 0}, {0, 1, 0}};
   skeleton.polygons.push_back({GC_TYPE_FACE, std::nullopt, {0, 1}, {}});
   const std::string links = objText(skeleton.build());
@@ -147,13 +147,13 @@ TEST(ObjWriterTest, TheLibraryAndThePicturesGoBesideTheObj) {
 
 // The roof dressed: bark coordinates on its points (none on point 5, a seam
 // value of their own on the second quad's ridge point 2) and a leaf card.
-LayerSpec dressedRoofLayer() {
-  LayerSpec layer = roofLayer();
+LayerRecipe dressedRoofLayer() {
+  LayerRecipe layer = roofLayer();
   layer.points.insert(layer.points.end(), {{2, 0, 0}, {3, 0, 0}, {3, 1, 0}, {2, 1, 0}});
   layer.polygons.push_back({GC_TYPE_FACE, "GC_leaf", {7, 8, 9, 10}, {}});
-  MapSpec bark{GC_VMAP_TXUV, "GC_bark_uv", 2, {}, {{{1, 2}, {9.0f, 9.0f}}}};
+  MapRecipe bark{GC_VMAP_TXUV, "GC_bark_uv", 2, {}, {{{1, 2}, {9.0f, 9.0f}}}};
   for (std::uint32_t p : {0u, 1u, 2u, 3u, 4u, 6u}) bark.points[p] = {2.0f * static_cast<float>(p), 3.0f};
-  MapSpec leaf{GC_VMAP_TXUV, "GC_leaf_uv", 2, {{7, {0, 0}}, {8, {1, 0}}, {9, {1, 1}}, {10, {0, 1}}}, {}};
+  MapRecipe leaf{GC_VMAP_TXUV, "GC_leaf_uv", 2, {{7, {0, 0}}, {8, {1, 0}}, {9, {1, 1}}, {10, {0, 1}}}, {}};
   layer.maps.push_back(bark);
   layer.maps.push_back(leaf);
   return layer;

@@ -3,7 +3,7 @@
 // that stay inside their patch and keep the seam, point maps interpolated
 // where the cage has values, other polygons carried over, and refusals.
 
-#include "modeler/layer_spec.h"
+#include "modeler/layer_recipe.h"
 #include "modeler/subdivision.h"
 
 #include <gmock/gmock.h>
@@ -20,8 +20,8 @@
 namespace gc::modeler {
 namespace {
 
-using gc::testing::LayerSpec;
-using gc::testing::MapSpec;
+using gc::testing::LayerRecipe;
+using gc::testing::MapRecipe;
 using gc::testing::PolygonSpec;
 
 constexpr double kHalfWidth = 0.5;
@@ -37,17 +37,17 @@ constexpr std::size_t kCarriedPoints = 4;
 // mended by per-polygon values; "GC_thick" on every point, "GC_vectors" only
 // from the second ring up. After the patches: a face and a line, which stay
 // as they are.
-LayerSpec tube() {
-  LayerSpec spec;
+LayerRecipe tube() {
+  LayerRecipe recipe;
   const double corners[4][2] = {
       {kHalfWidth, kHalfWidth}, {-kHalfWidth, kHalfWidth}, {-kHalfWidth, -kHalfWidth}, {kHalfWidth, -kHalfWidth}};
-  MapSpec uv{GC_VMAP_TXUV, "GC_branch", 2, {}, {}};
-  MapSpec thick{GC_VMAP_WGHT, "GC_thick", 1, {}, {}};
-  MapSpec vectors{GC_VMAP_GCVT, "GC_vectors", 3, {}, {}};
+  MapRecipe uv{GC_VMAP_TXUV, "GC_branch", 2, {}, {}};
+  MapRecipe thick{GC_VMAP_WGHT, "GC_thick", 1, {}, {}};
+  MapRecipe vectors{GC_VMAP_GCVT, "GC_vectors", 3, {}, {}};
   for (int ring = 0; ring < 3; ++ring) {
     for (int c = 0; c < 4; ++c) {
-      const auto point = static_cast<std::uint32_t>(spec.points.size());
-      spec.points.push_back({corners[c][0], static_cast<double>(ring), corners[c][1]});
+      const auto point = static_cast<std::uint32_t>(recipe.points.size());
+      recipe.points.push_back({corners[c][0], static_cast<double>(ring), corners[c][1]});
       uv.points[point] = {static_cast<float>(c) * 0.25f, static_cast<float>(ring) * 0.5f};
       thick.points[point] = {1.0f - static_cast<float>(ring) * 0.25f - static_cast<float>(c) * 0.01f};
       if (ring > 0) vectors.points[point] = {0.0f, 1.0f, 0.0f};
@@ -56,33 +56,33 @@ LayerSpec tube() {
   for (std::uint32_t ring = 0; ring < 2; ++ring) {
     for (std::uint32_t c = 0; c < 4; ++c) {
       const std::uint32_t j = (c + 1) % 4;
-      spec.polygons.push_back(
+      recipe.polygons.push_back(
           {GC_TYPE_PTCH, "GC_trunk", {4 * ring + c, 4 * ring + j, 4 * ring + 4 + j, 4 * ring + 4 + c}, {{GC_TYPE_COLR, "Brown"}}});
     }
     // The quad from corner 3 back to corner 0 closes the texture at u = 1.
-    const auto seam = static_cast<std::uint32_t>(spec.polygons.size() - 1);
+    const auto seam = static_cast<std::uint32_t>(recipe.polygons.size() - 1);
     uv.corners[{seam, 4 * ring}] = {1.0f, static_cast<float>(ring) * 0.5f};
     uv.corners[{seam, 4 * ring + 4}] = {1.0f, static_cast<float>(ring + 1) * 0.5f};
   }
-  spec.points.push_back({0.0, 2.5, 0.0});  // the apex
+  recipe.points.push_back({0.0, 2.5, 0.0});  // the apex
   uv.points[kApex] = {0.5f, 1.25f};
   thick.points[kApex] = {0.0f};
   vectors.points[kApex] = {0.0f, 1.0f, 0.0f};
   for (std::uint32_t c = 0; c < 4; ++c) {
-    spec.polygons.push_back({GC_TYPE_PTCH, "GC_trunk", {8 + c, 8 + (c + 1) % 4, kApex}, {}});
+    recipe.polygons.push_back({GC_TYPE_PTCH, "GC_trunk", {8 + c, 8 + (c + 1) % 4, kApex}, {}});
   }
   // A face of its own points and a line from the tube's foot.
   for (const auto& p : {std::array{3.0, 0.0, 0.0}, std::array{4.0, 0.0, 0.0}, std::array{3.0, 1.0, 0.0}}) {
-    spec.points.push_back(p);
+    recipe.points.push_back(p);
   }
-  spec.polygons.push_back({GC_TYPE_FACE, "GC_twig", {13, 14, 15}, {{GC_TYPE_COLR, "Blue"}}});
+  recipe.polygons.push_back({GC_TYPE_FACE, "GC_twig", {13, 14, 15}, {{GC_TYPE_COLR, "Blue"}}});
   uv.points[13] = {0.0f, 0.0f};
   uv.points[14] = {1.0f, 0.0f};
   uv.points[15] = {0.0f, 1.0f};
-  uv.corners[{static_cast<std::uint32_t>(spec.polygons.size() - 1), 13}] = {0.5f, 0.5f};
-  spec.polygons.push_back({GC_TYPE_FACE, std::nullopt, {0, 13}, {}});
-  spec.maps = {uv, thick, vectors};
-  return spec;
+  uv.corners[{static_cast<std::uint32_t>(recipe.polygons.size() - 1), 13}] = {0.5f, 0.5f};
+  recipe.polygons.push_back({GC_TYPE_FACE, std::nullopt, {0, 13}, {}});
+  recipe.maps = {uv, thick, vectors};
+  return recipe;
 }
 
 std::size_t refinedPatchFaces(int levels) {
@@ -240,10 +240,10 @@ TEST(Subdivision, PointMapsInterpolateWhereTheCageHasValues) {
 }
 
 TEST(Subdivision, RefusesLevelsOutsideItsRangeAndPatchesOfMissingPoints) {
-  LayerSpec missing = tube();
+  LayerRecipe missing = tube();
   missing.polygons[2].points[1] = 99;
   const struct {
-    LayerSpec layer;
+    LayerRecipe layer;
     int levels;
     const char* message;
   } cases[] = {

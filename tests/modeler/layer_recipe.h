@@ -23,7 +23,7 @@ struct PolygonSpec {
   std::map<GCTypeCode, std::string> tags;
 };
 
-struct MapSpec {
+struct MapRecipe {
   GCTypeCode type = 0;
   std::string name;
   int dimension = 0;
@@ -31,10 +31,10 @@ struct MapSpec {
   std::map<std::pair<std::uint32_t, std::uint32_t>, std::vector<float>> corners;  // (polygon, point)
 };
 
-struct LayerSpec {
+struct LayerRecipe {
   std::vector<std::array<double, 3>> points;
   std::vector<PolygonSpec> polygons;
-  std::vector<MapSpec> maps;
+  std::vector<MapRecipe> maps;
 
   // The layer, finished, built through the store's own adders.
   ForegroundLayer build() const {
@@ -44,10 +44,10 @@ struct LayerSpec {
       const std::uint32_t index = layer.addPolygon(polygon.type, polygon.surface, polygon.points);
       for (const auto& [type, value] : polygon.tags) layer.setTag(index, type, value);
     }
-    for (const MapSpec& spec : maps) {
-      VertexMap& map = layer.map(spec.type, spec.name, spec.dimension);
-      for (const auto& [point, values] : spec.points) layer.setPointValue(map, point, values);
-      for (const auto& [corner, values] : spec.corners) layer.addCornerValue(map, corner.first, corner.second, values);
+    for (const MapRecipe& recipe : maps) {
+      VertexMap& map = layer.map(recipe.type, recipe.name, recipe.dimension);
+      for (const auto& [point, values] : recipe.points) layer.setPointValue(map, point, values);
+      for (const auto& [corner, values] : recipe.corners) layer.addCornerValue(map, corner.first, corner.second, values);
     }
     layer.finish();
     return layer;
