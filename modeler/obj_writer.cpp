@@ -224,6 +224,22 @@ std::string shortestText(double value) {
   return std::string(buffer, result.ptr);
 }
 
+namespace {
+
+// A statement of three numbers: "v x y z", "vn x y z".
+template <class Number>
+void putTriple(OutputBuffer& out, std::string_view statement, const std::array<Number, 3>& values) {
+  out.put(statement);
+  putNumber(out, values[0]);
+  out.put(' ');
+  putNumber(out, values[1]);
+  out.put(' ');
+  putNumber(out, values[2]);
+  out.put('\n');
+}
+
+}  // namespace
+
 void writeObj(OutputBuffer& out, const ForegroundLayer& layer, std::string_view materialLibrary) {
   out.put("# Grovecraft " GROVECRAFT_VERSION "\n");
   if (!materialLibrary.empty()) {
@@ -231,27 +247,11 @@ void writeObj(OutputBuffer& out, const ForegroundLayer& layer, std::string_view 
     out.put(materialLibrary);
     out.put('\n');
   }
-  for (const auto& p : layer.points()) {
-    out.put("v ");
-    putNumber(out, p[0]);
-    out.put(' ');
-    putNumber(out, p[1]);
-    out.put(' ');
-    putNumber(out, p[2]);
-    out.put('\n');
-  }
+  for (const auto& p : layer.points()) putTriple(out, "v ", p);
   const TextureIndices textures(layer);
   textures.write(out, layer);
   if (hasFaces(layer)) {
-    for (const auto& n : smoothPointNormals(layer)) {
-      out.put("vn ");
-      putNumber(out, n[0]);
-      out.put(' ');
-      putNumber(out, n[1]);
-      out.put(' ');
-      putNumber(out, n[2]);
-      out.put('\n');
-    }
+    for (const auto& n : smoothPointNormals(layer)) putTriple(out, "vn ", n);
   }
   const auto& polygons = layer.polygons();
   if (!materialLibrary.empty() && hasPolygonsWithoutSurface(layer)) {
