@@ -84,7 +84,7 @@ void BM_DressTheDefaultTree(benchmark::State& state) {
     state.PauseTiming();
     modeler::ForegroundLayer layer = tree.host.foreground();
     state.ResumeTiming();
-    leaves = modeler::dressTree(layer, tree.trees, settings).leaves;
+    leaves = modeler::dressTree(layer, tree.trees, settings).leaves.size();
   }
   state.counters["leaves"] = static_cast<double>(leaves);
 }

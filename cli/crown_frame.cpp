@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <limits>
 
 #include "modeler/modeler_error.h"
@@ -101,24 +102,40 @@ CrownFrame placeCrowns(std::vector<BackgroundLayer>& crowns, UpAxis up, const Fo
   return frame;
 }
 
+namespace {
+
+// Where a point of the tool's frame stands in the crowns' own.
+std::function<void(std::array<double, 3>&)> pointMoverBack(const CrownFrame& frame) {
+  return [frame](std::array<double, 3>& p) {
+    p[0] += frame.foot[0];
+    p[2] += frame.foot[1];
+    if (frame.up == UpAxis::kZ) p = {p[0], -p[2], p[1]};
+  };
+}
+
+// A "GC_vectors" direction of the tool's frame in the crowns' own.
+std::function<void(std::span<float>)> vectorTurnerBack(const CrownFrame& frame) {
+  return [turned = frame.up == UpAxis::kZ](std::span<float> v) {
+    if (turned && v.size() == 3) {
+      const float y = v[1];
+      v[1] = -v[2];
+      v[2] = y;
+    }
+  };
+}
+
+bool movesTrees(const CrownFrame& frame) {
+  return frame.foot[0] != 0.0 || frame.foot[1] != 0.0 || frame.up != UpAxis::kY;
+}
+
+}  // namespace
+
 void putTreeBack(modeler::ForegroundLayer& tree, const CrownFrame& frame) {
-  const bool moved = frame.foot[0] != 0.0 || frame.foot[1] != 0.0;
-  if (!moved && frame.up == UpAxis::kY) return;
-  const bool turned = frame.up == UpAxis::kZ;
-  tree.changeFrame(
-      [&](std::array<double, 3>& p) {
-        p[0] += frame.foot[0];
-        p[2] += frame.foot[1];
-        if (turned) p = {p[0], -p[2], p[1]};
-      },
-      GC_VMAP_GCVT,
-      [turned](std::span<float> v) {
-        if (turned && v.size() == 3) {
-          const float y = v[1];
-          v[1] = -v[2];
-          v[2] = y;
-        }
-      });
+  if (movesTrees(frame)) tree.changeFrame(pointMoverBack(frame), GC_VMAP_GCVT, vectorTurnerBack(frame));
+}
+
+void putTreeBack(modeler::GameTree& tree, const CrownFrame& frame) {
+  if (movesTrees(frame)) tree.changeFrame(pointMoverBack(frame), GC_VMAP_GCVT, vectorTurnerBack(frame));
 }
 
 std::vector<std::string> upAxisWarnings(const BackgroundLayer& crown, UpAxis up) {

@@ -8,6 +8,7 @@
 
 #include "modeler/background_layer.h"
 #include "modeler/foreground_layer.h"
+#include "modeler/game_tree.h"
 
 namespace gc::cli {
 
@@ -47,6 +48,10 @@ CrownFrame placeCrowns(std::vector<modeler::BackgroundLayer>& crowns, UpAxis up,
 // Moves the tree grown from crowns placed in frame back to where the crowns
 // came from, its "GC_vectors" directions turned with it.
 void putTreeBack(modeler::ForegroundLayer& tree, const CrownFrame& frame);
+
+// The same for a game tree's reduced levels and the wind pivots of every
+// level; its full tree is put back by the overload above.
+void putTreeBack(modeler::GameTree& tree, const CrownFrame& frame);
 
 // Why the crown file's crown, turned for the tool as up says, looks modelled with another up axis
 // than up: it lies wholly below the ground (y < 0), or the ground cuts

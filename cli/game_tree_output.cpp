@@ -43,11 +43,6 @@ void checkGameTreeOptions(const GrowOptions& options, OutputFormat format) {
   if (numbered && options.lod == 0) throw modeler::ModelerError(options.output + ": {lod} in a file name needs --lod");
   if (!wantsGameTree(options)) return;
   const std::string option = options.wind ? "--wind" : "--lod";
-  // The reduced levels and the wind data are made from the tool's own
-  // report, in the frame it grew the tree in.
-  if (options.foot.kind != FootPlacement::Kind::kOrigin || options.up != UpAxis::kY) {
-    throw modeler::ModelerError(option + " cannot be given with --foot or --up yet: grow at the origin, Y up");
-  }
   if (options.output == kStandardOutputName) {
     throw modeler::ModelerError(option + " writes files: name one with -o FILE.glb, not standard output");
   }
@@ -57,12 +52,15 @@ void checkGameTreeOptions(const GrowOptions& options, OutputFormat format) {
 }
 
 std::vector<std::unique_ptr<modeler::AtomicFile>> writeGameTree(const GrowOptions& options,
-                                                                const modeler::ForegroundLayer& layer,
+                                                                modeler::ForegroundLayer& layer,
+                                                                const CrownFrame& frame,
                                                                 const modeler::OutputTrees& trees,
                                                                 const modeler::LeafPlacement& placement,
                                                                 const modeler::GlbPictures& pictures,
                                                                 std::ostream& err) {
-  const modeler::GameTree tree(layer, trees, placement, options.lod, options.wind);
+  modeler::GameTree tree(layer, trees, placement, options.lod, options.wind);
+  putTreeBack(layer, frame);
+  putTreeBack(tree, frame);
   const std::span<const modeler::GlbLevel> levels = tree.levels();
   if (options.verbosity != Verbosity::kQuiet && options.lod > 0) {
     err << "grovecraft: " << options.output << ":";

@@ -191,20 +191,22 @@ std::optional<modeler::ForegroundLayer> refinedForExport(const GrowOptions& opti
 
 
 // Adds the leaves to the accepted build, from the output trees the module
-// reported.
-void dressWithLeaves(modeler::Host& host, const LeafRequest& leaves, const GrowOptions& options, std::ostream& err) {
+// reported; returns where they were placed.
+modeler::LeafPlacement dressWithLeaves(modeler::Host& host, const LeafRequest& leaves, const GrowOptions& options,
+                                       std::ostream& err) {
   const std::optional<modeler::OutputTrees>& trees = host.growthReport().outputTrees();
   if (!trees) throw CommandError(kExitBuildFailed, "--leaves: the module reported no output trees");
   const auto start = std::chrono::steady_clock::now();
-  const modeler::TreeDressing dressing = modeler::dressTree(host.foreground(), *trees, leaves.settings);
+  modeler::LeafPlacement placement = modeler::dressTree(host.foreground(), *trees, leaves.settings);
   const std::chrono::duration<double> time = std::chrono::steady_clock::now() - start;
   if (options.verbosity == Verbosity::kVerbose) {
-    err << "grovecraft: " << dressing.leaves << " leaves (" << dressing.cards << " cards) in " << std::fixed
+    err << "grovecraft: " << placement.leaves.size() << " leaves (" << placement.cards.size() << " cards) in " << std::fixed
         << std::setprecision(2) << time.count() * 1000.0 << " ms\n";
   }
-  if (dressing.leaves == 0 && options.verbosity != Verbosity::kQuiet) {
+  if (placement.leaves.empty() && options.verbosity != Verbosity::kQuiet) {
     err << "grovecraft: --leaves: no leaves placed (a skeleton has no tubes to carry them; check leaves.density and leaves.reach)\n";
   }
+  return placement;
 }
 
 // The leaf picture (the user's file, else the kind's own) and the bark.
@@ -214,9 +216,11 @@ modeler::GlbPictures treePictures(const LeafRequest& leaves, const std::string& 
           modeler::picturePngBytes(modeler::barkPicture(), true)};
 }
 
-void writeOutputs(const GrowOptions& options, OutputFormat format, modeler::Host& host,
+// Writes every file asked for. The tree in the host's foreground is in the
+// tool's frame and is put back in frame here.
+void writeOutputs(const GrowOptions& options, OutputFormat format, modeler::Host& host, const CrownFrame& frame,
                   const std::optional<modeler::Image>& thumbnail, const modeler::GlbPictures& pictures,
-                  const LeafRequest& leaves, std::ostream& err) {
+                  const modeler::LeafPlacement& placement, std::ostream& err) {
   std::optional<modeler::AtomicFile> tree;
   std::optional<modeler::AtomicFile> materials;
   std::vector<std::unique_ptr<modeler::AtomicFile>> gameTree;
@@ -232,17 +236,17 @@ void writeOutputs(const GrowOptions& options, OutputFormat format, modeler::Host
     const std::optional<modeler::OutputTrees>& trees = host.growthReport().outputTrees();
     if (!trees) throw CommandError(kExitBuildFailed, options.output + ": the module reported no output trees");
     host.monitors().stage("writing " + options.output);
-    // The leaves again, as the dressing placed them: the same trees and settings give the same leaves.
-    const modeler::LeafPlacement placement =
-        leaves.on ? modeler::placeLeaves(*trees, leaves.settings) : modeler::LeafPlacement{};
     try {
-      gameTree = writeGameTree(options, host.foreground(), *trees, placement, pictures, err);
+      gameTree = writeGameTree(options, host.foreground(), frame, *trees, placement, pictures, err);
     } catch (const modeler::FileError&) {
       throw;
     } catch (const ModelerError& e) {
       throw CommandError(kExitBuildFailed, e.what());
     }
-  } else if (format != OutputFormat::kNone) {
+  } else {
+    putTreeBack(host.foreground(), frame);
+  }
+  if (format != OutputFormat::kNone && !wantsGameTree(options)) {
     const std::string name = shownName(options.output);
     const std::optional<modeler::ForegroundLayer> refined = refinedForExport(options, format, host, err);
     if (options.output == kStandardOutputName) {
@@ -382,12 +386,12 @@ int grow(const GrowOptions& options, const GCModuleDescriptor* builtIn, std::ost
         << host.foreground().points().size() << " points, " << host.foreground().polygons().size()
         << " polygons, built in " << std::fixed << std::setprecision(2) << buildTime.count() << " s\n";
   }
-  if (leaves.on) dressWithLeaves(host, leaves, options, err);
+  const modeler::LeafPlacement placement =
+      leaves.on ? dressWithLeaves(host, leaves, options, err) : modeler::LeafPlacement{};
   try {
     std::optional<modeler::Image> thumbnail;
     if (!options.thumbnail.empty()) thumbnail = captureThumbnail(host, session);
-    putTreeBack(host.foreground(), frame);
-    writeOutputs(options, format, host, thumbnail, pictures, leaves, err);
+    writeOutputs(options, format, host, frame, thumbnail, pictures, placement, err);
     if (options.outputByDefault && !options.seed && options.verbosity != Verbosity::kQuiet) {
       err << "grovecraft: wrote " << options.output << " (no -o given)\n";
     }

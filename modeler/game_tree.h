@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
@@ -26,6 +28,13 @@ class GameTree {
 
   // The levels, the full tree first, for writeGlb.
   std::span<const GlbLevel> levels() const { return levels_; }
+
+  // Moves the reduced levels and every level's wind pivots into another
+  // frame, as ForegroundLayer::changeFrame moves a layer (the full tree is
+  // the caller's to move). The levels and the wind are made in the frame the
+  // output trees were grown in; a tree grown elsewhere goes back after.
+  void changeFrame(const std::function<void(std::array<double, 3>&)>& movePoint, GCTypeCode mapType,
+                   const std::function<void(std::span<float>)>& changeValue);
 
  private:
   TreeWind wind_;

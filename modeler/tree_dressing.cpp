@@ -2,15 +2,14 @@
 
 #include "modeler/bark_uv.h"
 #include "modeler/leaf_mesh.h"
-#include "modeler/leaf_placement.h"
 
 namespace gc::modeler {
 
-TreeDressing dressTree(ForegroundLayer& layer, const OutputTrees& trees, const LeafSettings& settings) {
+LeafPlacement dressTree(ForegroundLayer& layer, const OutputTrees& trees, const LeafSettings& settings) {
   addBarkUv(layer, trees.referenceLength);
-  const LeafPlacement placement = placeLeaves(trees, settings);
+  LeafPlacement placement = placeLeaves(trees, settings);
   addLeafCards(layer, placement);
-  return {placement.leaves.size(), placement.cards.size()};
+  return placement;
 }
 
 }  // namespace gc::modeler

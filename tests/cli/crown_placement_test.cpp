@@ -5,13 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
-#include <functional>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "command_run.h"
+#include "round_crown.h"
 #include "cli/grow_command.h"
 
 #ifdef GC_PLUGIN_PATH
@@ -23,29 +21,7 @@ namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-// A vertex line rewritten from x, y and z as the file spells them.
-using VertexChange = std::function<std::string(const std::string&, const std::string&, const std::string&)>;
-
-// The round sample with each vertex line rewritten by change.
-std::string roundCrown(const VertexChange& change) {
-  std::istringstream in(testing::readFile(fs::path(GC_SOURCE_DIR) / "samples" / "round.obj"));
-  std::string text;
-  for (std::string line; std::getline(in, line);) {
-    std::istringstream words(line);
-    std::string statement, x, y, z;
-    words >> statement >> x >> y >> z;
-    text += (statement == "v" ? change(x, y, z) : line) + '\n';
-  }
-  return text;
-}
-
-std::string negated(const std::string& number) { return number[0] == '-' ? number.substr(1) : "-" + number; }
-
-std::string shifted(const std::string& number, double by) {
-  char buffer[40];
-  std::snprintf(buffer, sizeof buffer, "%.9g", std::stod(number) + by);
-  return buffer;
-}
+using testing::VertexChange;
 
 class CrownPlacementTest : public testing::CommandTest {
  protected:
@@ -61,7 +37,7 @@ class CrownPlacementTest : public testing::CommandTest {
   }
 
   fs::path crown(const std::string& name, const VertexChange& change) {
-    return write(name, roundCrown(change));
+    return write(name, testing::roundCrown(change));
   }
 };
 
@@ -76,10 +52,8 @@ const nlohmann::json& vectorsMap(const nlohmann::json& tree) {
 // crown, and the tree is the one grown at the origin, moved, to within the
 // rounding of the crown's single-precision points.
 TEST_F(CrownPlacementTest, TheFootStandsWhereItIsTold) {
-  const fs::path atOrigin = crown("round.obj", [](auto& x, auto& y, auto& z) { return "v " + x + " " + y + " " + z; });
-  const fs::path away = crown("away.obj", [](auto& x, auto& y, auto& z) {
-    return "v " + shifted(x, 11.0) + " " + y + " " + shifted(z, -4.0);
-  });
+  const fs::path atOrigin = crown("round.obj", testing::asIs);
+  const fs::path away = crown("away.obj", testing::movedAway);
   const nlohmann::json reference = grow(atOrigin, {});
   const nlohmann::json byDefault = grow(away, {});
   // The tool's own frame: the trunk stands on the origin, 11 m from the crown.
@@ -108,9 +82,8 @@ TEST_F(CrownPlacementTest, TheFootStandsWhereItIsTold) {
 // turned: every point and direction exactly, the right-handed quarter turn
 // (x, y, z) → (x, −z, y) on the way out.
 TEST_F(CrownPlacementTest, AZUpCrownGivesAZUpTree) {
-  const fs::path yUp = crown("round.obj", [](auto& x, auto& y, auto& z) { return "v " + x + " " + y + " " + z; });
-  const fs::path zUp =
-      crown("z-up.obj", [](auto& x, auto& y, auto& z) { return "v " + x + " " + negated(z) + " " + y; });
+  const fs::path yUp = crown("round.obj", testing::asIs);
+  const fs::path zUp = crown("z-up.obj", testing::zUp);
   const nlohmann::json reference = grow(yUp, {});
   const nlohmann::json turned = grow(zUp, {"--up", "z"});
   ASSERT_EQ(turned["points"].size(), reference["points"].size());
@@ -138,16 +111,16 @@ TEST_F(CrownPlacementTest, ACrownThatLooksTurnedIsWarnedAbout) {
     const char* up;
     const char* warning;  // null: none
   } cases[] = {
-      {"upright.obj", [](auto& x, auto& y, auto& z) { return "v " + x + " " + y + " " + z; }, "y", nullptr},
-      {"below.obj", [](auto& x, auto& y, auto& z) { return "v " + x + " " + negated(y) + " " + z; }, "y",
+      {"upright.obj", testing::asIs, "y", nullptr},
+      {"below.obj", [](auto& x, auto& y, auto& z) { return "v " + x + " " + testing::negated(y) + " " + z; }, "y",
        "lies wholly below the ground (y -6.5 to -2.5); modelled with another axis up? try --up z"},
-      {"z-up.obj", [](auto& x, auto& y, auto& z) { return "v " + x + " " + negated(z) + " " + y; }, "y",
+      {"z-up.obj", testing::zUp, "y",
        "the ground cuts through the crown (y -2 to 2) while it lies wholly on one side of z = 0 (z 2.5 to 6.5); "
        "modelled with another axis up? try --up z"},
-      {"y-up.obj", [](auto& x, auto& y, auto& z) { return "v " + x + " " + y + " " + z; }, "z",
+      {"y-up.obj", testing::asIs, "z",
        "as turned by --up z (y -2 to 2) while it lies wholly on one side of z = 0 (z -6.5 to -2.5); modelled with "
        "another axis up? try --up y"},
-      {"z-up-told.obj", [](auto& x, auto& y, auto& z) { return "v " + x + " " + negated(z) + " " + y; }, "z", nullptr},
+      {"z-up-told.obj", testing::zUp, "z", nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -17,6 +17,7 @@
 
 #include "cli/parameter_value.h"
 #include "command_run.h"
+#include "round_crown.h"
 #include "modeler/crown_reader.h"
 #include "modeler/host.h"
 #include "modeler/leaf_placement.h"
@@ -67,8 +68,9 @@ const std::vector<std::string> kDressedTree = {"--set", "renderType=Polygonal", 
 
 class GameTreeTest : public CommandTest {
  protected:
-  GlbFile grow(std::vector<std::string> extra, const std::string& name = "tree.glb") {
-    std::vector<std::string> arguments{"grow", std::string(GC_SOURCE_DIR) + "/samples/round.obj"};
+  GlbFile grow(std::vector<std::string> extra, const std::string& name = "tree.glb",
+               const std::string& crown = std::string(GC_SOURCE_DIR) + "/samples/round.obj") {
+    std::vector<std::string> arguments{"grow", crown};
     arguments.insert(arguments.end(), kDressedTree.begin(), kDressedTree.end());
     arguments.insert(arguments.end(), extra.begin(), extra.end());
     arguments.insert(arguments.end(), {"-o", (folder_ / name).string()});
@@ -164,7 +166,6 @@ TEST_F(GameTreeTest, OptionsTheOutputCannotCarryAreRefusedBeforeTheBuild) {
       {{"--wind", "-o", "tree.obj"}, "tree.obj: --wind writes only .glb trees"},
       {{"--lod", "2", "-o", "tree.json"}, "tree.json: --lod writes only .glb trees"},
       {{"--wind", "--paths", "tree-paths.json"}, "--wind needs a .glb tree"},
-      {{"--lod", "2", "--foot", "centre", "-o", "tree.glb"}, "--lod cannot be given with --foot or --up yet"},
       {{"--wind", "--format", "glb", "-o", "-"}, "--wind writes files: name one with -o FILE.glb"},
       {{"-o", "tree-{lod}.glb"}, "tree-{lod}.glb: {lod} in a file name needs --lod"},
       {{"--lod", "0", "-o", "tree.glb"}, "--lod"},
@@ -182,6 +183,50 @@ TEST_F(GameTreeTest, OptionsTheOutputCannotCarryAreRefusedBeforeTheBuild) {
     EXPECT_EQ(run.status, kExitBadInput);
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
     EXPECT_TRUE(std::filesystem::is_empty(folder_));
+  }
+}
+
+// The levels and the wind pivots go where --foot and --up put the tree: those
+// of the tree grown at the origin, Y up, moved (to within the rounding of the
+// moved crown's single-precision points) or turned (exactly).
+TEST_F(GameTreeTest, EveryLevelAndPivotGoesWhereTheFootAndTheUpAxisPutTheTree) {
+  using Point = std::array<float, 3>;
+  const std::vector<std::string> options{"--lod", "3", "--wind", "--module", GC_PLUGIN_PATH};
+  const GlbFile reference = grow(options);
+  const struct {
+    const char* crown;
+    VertexChange change;
+    std::vector<std::string> placement;
+    Point (*back)(const Point&);
+    float tolerance;
+  } cases[] = {
+      {"away.obj", movedAway, {"--foot", "11,-4"}, [](const Point& p) { return Point{p[0] - 11.0f, p[1], p[2] + 4.0f}; },
+       2e-4f},
+      {"z-up.obj", zUp, {"--up", "z"}, [](const Point& p) { return Point{p[0], p[2], -p[1]}; }, 0.0f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.crown);
+    std::vector<std::string> arguments = c.placement;
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    const GlbFile placed = grow(arguments, "tree.glb", write(c.crown, roundCrown(c.change)).string());
+    ASSERT_EQ(placed.json["meshes"].size(), reference.json["meshes"].size());
+    for (std::size_t mesh = 0; mesh < reference.json["meshes"].size(); ++mesh) {
+      const nlohmann::json& expected = reference.json["meshes"][mesh]["primitives"];
+      const nlohmann::json& got = placed.json["meshes"][mesh]["primitives"];
+      ASSERT_EQ(got.size(), expected.size());
+      for (std::size_t p = 0; p < expected.size(); ++p) {
+        for (const char* attribute : {"POSITION", "_PIVOT"}) {
+          SCOPED_TRACE(::testing::Message() << "mesh " << mesh << ", primitive " << p << ", " << attribute);
+          const std::vector<float> want = reference.floats(expected[p]["attributes"][attribute]);
+          const std::vector<float> have = placed.floats(got[p]["attributes"][attribute]);
+          ASSERT_EQ(have.size(), want.size());
+          for (std::size_t v = 0; v + 2 < want.size(); v += 3) {
+            const Point back = c.back({have[v], have[v + 1], have[v + 2]});
+            for (std::size_t k = 0; k < 3; ++k) ASSERT_NEAR(back[k], want[v + k], c.tolerance) << "vertex " << v / 3;
+          }
+        }
+      }
+    }
   }
 }
 
