@@ -22,7 +22,10 @@ const studio = (window.studio = {
   shownPointCount: 0,
   lastEditToFrameMs: null,
   lastBuildMs: null,
-  lastSteps: null, // where the time of the last edit went: answer, tree download, drawing
+  // Where the time of the last edit went: its answer, the tree's download,
+  // drawing; within them the server's part of each request, the tree's
+  // transfer, its normals and its first rendering.
+  lastSteps: null,
   lastError: null,
   stale: false,
 });
@@ -238,6 +241,19 @@ function watchProgress() {
   };
 }
 
+// How long the server took to answer the edit and to send the tree, and how
+// long the tree's bytes took to arrive, as the browser timed the requests.
+function requestSteps() {
+  const timing = (url) => performance.getEntriesByName(new URL(url, location.href).href).at(-1);
+  const edit = timing('/api/edit');
+  const tree = timing('/api/tree');
+  performance.clearResourceTimings();
+  return {
+    ...(edit ? { editServerMs: edit.responseStart - edit.requestStart } : {}),
+    ...(tree ? { treeServerMs: tree.responseStart - tree.requestStart, treeTransferMs: tree.responseEnd - tree.responseStart } : {}),
+  };
+}
+
 function nextFrame() {
   return new Promise((resolve) => requestAnimationFrame(() => resolve()));
 }
@@ -320,6 +336,8 @@ async function applyState(state, editStart) {
           answerMs: fetchStart - editStart,
           treeMs: drawStart - fetchStart,
           drawMs: shownAt - drawStart,
+          ...view.lastDrawSteps,
+          ...requestSteps(),
         };
       }
       status.textContent = `Built in ${build.milliseconds.toFixed(1)} ms`;
