@@ -30,16 +30,42 @@ const studio = (window.studio = {
   stale: false,
 });
 
+async function jsonAnswer(url, response) {
+  const data = await response.json().catch(() => null);
+  if (!response.ok || data === null) throw new Error(data?.error ?? `${url}: ${response.status} ${response.statusText}`);
+  return data;
+}
+
 async function request(method, url, body) {
   const options = { method, headers: {} };
   if (method === 'POST') {
     options.headers['Content-Type'] = 'application/json';
     options.body = JSON.stringify(body ?? {});
   }
-  const response = await fetch(url, options);
-  const data = await response.json().catch(() => null);
-  if (!response.ok || data === null) throw new Error(data?.error ?? `${url}: ${response.status} ${response.statusText}`);
-  return data;
+  return jsonAnswer(url, await fetch(url, options));
+}
+
+// A change, answered with the state it left and, when a new tree was built
+// or dressed, that tree: the page says which tree it shows, and the server
+// brings a newer one along in the same answer (a uint32 length, the state's
+// JSON, then the tree's bytes as /api/tree sends them).
+async function changeRequest(url, body) {
+  const target = new URL(url, location.href);
+  if (studio.buildCount >= 0 && studio.leavesRevision !== undefined) {
+    target.searchParams.set('shown', `${studio.buildCount}.${studio.leavesRevision}`);
+  }
+  const response = await fetch(target, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json' },
+    body: JSON.stringify(body ?? {}),
+  });
+  if (!response.ok || !response.headers.get('Content-Type')?.startsWith('application/octet-stream')) {
+    return { state: await jsonAnswer(url, response), tree: null };
+  }
+  const bytes = await response.arrayBuffer();
+  const length = new DataView(bytes).getUint32(0, true);
+  const state = JSON.parse(new TextDecoder().decode(new Uint8Array(bytes, 4, length)));
+  return { state, tree: bytes.byteLength > 4 + length ? treeFromBytes(bytes, 4 + length) : null };
 }
 
 async function download(url) {
@@ -193,16 +219,20 @@ async function sendWaiting() {
 // Sends one change and shows the state it left; on a failure, shows what
 // the server holds now, and when even that cannot be had, waits for the
 // next change: a failure never stops the edits that follow.
+let changeUrl = null; // the path of the change on its way, for its timing
+
 async function send(url, body, editStart, then, numbers) {
   const watch = watchProgress();
   const answered = () => {
     for (const [id, n] of numbers) answeredNumber.set(id, Math.max(answeredNumber.get(id) ?? 0, n));
   };
   try {
-    const state = await request('POST', url, body);
+    changeUrl = url;
+    performance.clearResourceTimings();
+    const { state, tree } = await changeRequest(url, body);
     studio.answeredAt = performance.now();
     answered();
-    await applyState(state, editStart);
+    await applyState(state, editStart, tree);
     await then?.(state);
   } catch (error) {
     answered();
@@ -218,18 +248,21 @@ async function send(url, body, editStart, then, numbers) {
   }
 }
 
-// Polls the running build's progress while a change is on its way.
+// Polls the running build's progress while a change is on its way, from
+// 100 ms on: a quick build shows no bar, and its answer does not wait
+// behind a poll.
 function watchProgress() {
   let running = true;
   const poll = async () => {
-    while (running) {
+    for (;;) {
+      await new Promise((resolve) => setTimeout(resolve, 100));
+      if (!running) return;
       const progress = await request('GET', '/api/progress').catch(() => null);
       if (progress && progress.building && running) {
         progressBar.hidden = false;
         progressBar.value = progress.total ? progress.done / progress.total : 0;
         status.textContent = `Building… ${Math.round(progress.elapsedMs)} ms`;
       }
-      await new Promise((resolve) => setTimeout(resolve, 100));
     }
   };
   poll();
@@ -241,17 +274,18 @@ function watchProgress() {
   };
 }
 
-// How long the server took to answer the edit and to send the tree, and how
-// long the tree's bytes took to arrive, as the browser timed the requests.
-function requestSteps() {
-  const timing = (url) => performance.getEntriesByName(new URL(url, location.href).href).at(-1);
-  const edit = timing('/api/edit');
-  const tree = timing('/api/tree');
-  performance.clearResourceTimings();
-  return {
-    ...(edit ? { editServerMs: edit.responseStart - edit.requestStart } : {}),
-    ...(tree ? { treeServerMs: tree.responseStart - tree.requestStart, treeTransferMs: tree.responseEnd - tree.responseStart } : {}),
-  };
+// How long the server took to answer the change and to send the tree, and
+// how long their bytes took to arrive, as the browser timed the requests.
+function requestSteps(url) {
+  const timing = (path) =>
+    performance.getEntriesByType('resource').findLast((entry) => new URL(entry.name).pathname === path);
+  const steps = {};
+  for (const [name, entry] of [['answer', timing(url)], ['tree', timing('/api/tree')]]) {
+    if (!entry) continue;
+    steps[`${name}ServerMs`] = entry.responseStart - entry.requestStart;
+    steps[`${name}TransferMs`] = entry.responseEnd - entry.responseStart;
+  }
+  return steps;
 }
 
 function nextFrame() {
@@ -303,7 +337,7 @@ function saveBlob(blob, name) {
   setTimeout(() => URL.revokeObjectURL(link.href), 10000);
 }
 
-async function applyState(state, editStart) {
+async function applyState(state, editStart, sentTree = null) {
   panel.apply(state.panel, root, busyControls());
   for (const message of state.messages) showMessage(message.lines, message.kind);
   if (state.crowns?.length) crownName = state.crowns.join('+');
@@ -320,7 +354,7 @@ async function applyState(state, editStart) {
       builtCrownName = crownName;
       lastBuildFailed = false;
       const fetchStart = performance.now();
-      const tree = treeFromBytes(await download('/api/tree'));
+      const tree = sentTree ?? treeFromBytes(await download('/api/tree'));
       const drawStart = performance.now();
       view.setTree(tree);
       shownTree = tree;
@@ -337,7 +371,7 @@ async function applyState(state, editStart) {
           treeMs: drawStart - fetchStart,
           drawMs: shownAt - drawStart,
           ...view.lastDrawSteps,
-          ...requestSteps(),
+          ...requestSteps(changeUrl),
         };
       }
       status.textContent = `Built in ${build.milliseconds.toFixed(1)} ms`;

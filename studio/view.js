@@ -23,11 +23,12 @@ function indexed(geometry, points, indices) {
 
 // The tree as the server sends it: a little-endian uint32 header length,
 // the JSON header, then the points (float32 x, y, z), the line indices and
-// each surface's triangle indices (uint32), viewed in place.
-export function treeFromBytes(buffer) {
-  const headerLength = new DataView(buffer).getUint32(0, true);
-  const header = JSON.parse(new TextDecoder().decode(new Uint8Array(buffer, 4, headerLength)));
-  let offset = 4 + headerLength;
+// each surface's triangle indices (uint32), viewed in place; from start,
+// a multiple of 4, when the tree comes after other bytes.
+export function treeFromBytes(buffer, start = 0) {
+  const headerLength = new DataView(buffer).getUint32(start, true);
+  const header = JSON.parse(new TextDecoder().decode(new Uint8Array(buffer, start + 4, headerLength)));
+  let offset = start + 4 + headerLength;
   const take = (Type, count) => {
     const array = new Type(buffer, offset, count);
     offset += count * 4;
