@@ -45,24 +45,39 @@ async function request(method, url, body) {
   return jsonAnswer(url, await fetch(url, options));
 }
 
+// The body read as it arrives into one buffer of the length the server
+// gave: in this browser much quicker for a large tree than arrayBuffer().
+async function bodyBytes(response) {
+  const length = Number(response.headers.get('Content-Length'));
+  if (!Number.isInteger(length) || length <= 0 || !response.body) return response.arrayBuffer();
+  const bytes = new Uint8Array(length);
+  const reader = response.body.getReader();
+  let filled = 0;
+  for (;;) {
+    const { done, value } = await reader.read();
+    if (done) break;
+    if (filled + value.length > length) throw new Error('the answer is longer than announced');
+    bytes.set(value, filled);
+    filled += value.length;
+  }
+  if (filled !== length) throw new Error('the answer ended early');
+  return bytes.buffer;
+}
+
 // A change, answered with the state it left and, when a new tree was built
 // or dressed, that tree: the page says which tree it shows, and the server
 // brings a newer one along in the same answer (a uint32 length, the state's
 // JSON, then the tree's bytes as /api/tree sends them).
 async function changeRequest(url, body) {
-  const target = new URL(url, location.href);
+  const headers = { 'Content-Type': 'application/json' };
   if (studio.buildCount >= 0 && studio.leavesRevision !== undefined) {
-    target.searchParams.set('shown', `${studio.buildCount}.${studio.leavesRevision}`);
+    headers['X-Shown-Tree'] = `${studio.buildCount}.${studio.leavesRevision}`;
   }
-  const response = await fetch(target, {
-    method: 'POST',
-    headers: { 'Content-Type': 'application/json' },
-    body: JSON.stringify(body ?? {}),
-  });
+  const response = await fetch(url, { method: 'POST', headers, body: JSON.stringify(body ?? {}) });
   if (!response.ok || !response.headers.get('Content-Type')?.startsWith('application/octet-stream')) {
     return { state: await jsonAnswer(url, response), tree: null };
   }
-  const bytes = await response.arrayBuffer();
+  const bytes = await bodyBytes(response);
   const length = new DataView(bytes).getUint32(0, true);
   const state = JSON.parse(new TextDecoder().decode(new Uint8Array(bytes, 4, length)));
   return { state, tree: bytes.byteLength > 4 + length ? treeFromBytes(bytes, 4 + length) : null };

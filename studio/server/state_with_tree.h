@@ -5,14 +5,16 @@
 
 namespace gc::cli {
 
-// The tree the page shows, as it names it in ?shown=BUILD.REVISION: the
-// count of the build and the revision of the leaves it was shown after.
+// The header in which the page names the tree it shows as BUILD.REVISION:
+// the count of the build and the revision of the leaves it was shown after.
+inline constexpr const char* kShownTreeHeader = "X-Shown-Tree";
+
 struct ShownTree {
   long long buildCount = 0;
   long long leavesRevision = 0;
 };
 
-// The ?shown= parameter read; nothing when it is not two whole numbers
+// The header's value read; nothing when it is not two whole numbers
 // joined by a dot.
 std::optional<ShownTree> parsedShownTree(const std::string& text);
 

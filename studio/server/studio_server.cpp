@@ -151,14 +151,14 @@ struct StudioServer::State {
     return stateWithTreeBytes(state.dump(), newTree ? session->treeScene() : std::string());
   }
 
-  // The tree the page says it shows (?shown=), if it says; answers the
-  // refusal and returns false when the parameter cannot be read.
+  // The tree the page says it shows (the header X-Shown-Tree), if it says;
+  // answers the refusal and returns false when the header cannot be read.
   static bool readShownTree(const httplib::Request& request, httplib::Response& response,
                             std::optional<ShownTree>& shown) {
-    if (!request.has_param("shown")) return true;
-    shown = parsedShownTree(request.get_param_value("shown"));
+    if (!request.has_header(kShownTreeHeader)) return true;
+    shown = parsedShownTree(request.get_header_value(kShownTreeHeader));
     if (shown) return true;
-    answerError(response, 400, "shown: expects BUILD.REVISION, two whole numbers");
+    answerError(response, 400, std::string(kShownTreeHeader) + ": expects BUILD.REVISION, two whole numbers");
     return false;
   }
 
