@@ -55,11 +55,15 @@ async function timeSeedEdits(studio, firstSeed) {
 function report(label, shown) {
   const totals = shown.map((state) => state.lastEditToFrameMs);
   console.log(`${label}: ${shown.at(-1).shownPointCount} points, ${shown.length} edits`);
-  console.log(`  edit to frame   median ${ms(median(totals))}, best ${ms(Math.min(...totals))}, ` +
+  console.log(`  edit to frame    median ${ms(median(totals))}, best ${ms(Math.min(...totals))}, ` +
     `worst ${ms(Math.max(...totals))}`);
-  console.log(`  build (server)  median ${ms(median(shown.map((state) => state.lastBuildMs)))}`);
-  for (const step of Object.keys(shown[0].lastSteps ?? {})) {
-    console.log(`  ${step.padEnd(15)} median ${ms(median(shown.map((state) => state.lastSteps[step])))}`);
+  console.log(`  build (server)   median ${ms(median(shown.map((state) => state.lastBuildMs)))}`);
+  // The steps the page timed, each over the edits that timed it (the
+  // browser's request timings can be missing).
+  const steps = new Set(shown.flatMap((state) => Object.keys(state.lastSteps ?? {})));
+  for (const step of steps) {
+    const times = shown.map((state) => state.lastSteps?.[step]).filter((time) => time !== undefined);
+    console.log(`  ${step.padEnd(16)} median ${ms(median(times))}`);
   }
 }
 

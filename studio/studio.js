@@ -1,5 +1,6 @@
 // Grovecraft Studio: drives the tool through the server, one request at a
 // time, and shows each new tree as soon as it is built.
+import { readChangeAnswer } from './change_answer.js';
 import { LeavesSection } from './leaves.js';
 import { Panel } from './panel.js';
 import { EditHistory } from './history.js';
@@ -45,29 +46,9 @@ async function request(method, url, body) {
   return jsonAnswer(url, await fetch(url, options));
 }
 
-// The body read as it arrives into one buffer of the length the server
-// gave: in this browser much quicker for a large tree than arrayBuffer().
-async function bodyBytes(response) {
-  const length = Number(response.headers.get('Content-Length'));
-  if (!Number.isInteger(length) || length <= 0 || !response.body) return response.arrayBuffer();
-  const bytes = new Uint8Array(length);
-  const reader = response.body.getReader();
-  let filled = 0;
-  for (;;) {
-    const { done, value } = await reader.read();
-    if (done) break;
-    if (filled + value.length > length) throw new Error('the answer is longer than announced');
-    bytes.set(value, filled);
-    filled += value.length;
-  }
-  if (filled !== length) throw new Error('the answer ended early');
-  return bytes.buffer;
-}
-
 // A change, answered with the state it left and, when a new tree was built
 // or dressed, that tree: the page says which tree it shows, and the server
-// brings a newer one along in the same answer (a uint32 length, the state's
-// JSON, then the tree's bytes as /api/tree sends them).
+// brings a newer one along in the same answer (see change_answer.js).
 async function changeRequest(url, body) {
   const headers = { 'Content-Type': 'application/json' };
   if (studio.buildCount >= 0 && studio.leavesRevision !== undefined) {
@@ -77,10 +58,7 @@ async function changeRequest(url, body) {
   if (!response.ok || !response.headers.get('Content-Type')?.startsWith('application/octet-stream')) {
     return { state: await jsonAnswer(url, response), tree: null };
   }
-  const bytes = await bodyBytes(response);
-  const length = new DataView(bytes).getUint32(0, true);
-  const state = JSON.parse(new TextDecoder().decode(new Uint8Array(bytes, 4, length)));
-  return { state, tree: bytes.byteLength > 4 + length ? treeFromBytes(bytes, 4 + length) : null };
+  return readChangeAnswer(response);
 }
 
 async function download(url) {

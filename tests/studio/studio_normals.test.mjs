@@ -41,6 +41,7 @@ const cases = [
   // The trunk's foot is also the roots' top: each is shaded by its own triangles.
   { name: 'a point in two surfaces', pointCount: 50, surfaces: [strip(0, 29), strip(28, 49)], sharesOneArray: false },
   { name: 'the smaller surface first', pointCount: 50, surfaces: [strip(20, 29), strip(0, 21), strip(30, 49)], sharesOneArray: false },
+  { name: 'a point in three surfaces', pointCount: 30, surfaces: [strip(0, 11), strip(10, 21), [10, 25, 26]], sharesOneArray: false },
   // A triangle with a point twice, and points no triangle uses.
   { name: 'a degenerate triangle', pointCount: 30, surfaces: [[...strip(0, 19), 3, 3, 4, 5, 6, 5]], sharesOneArray: true },
 ];
