@@ -209,11 +209,11 @@ async function sendWaiting() {
   }
 }
 
+let changeUrl = null; // the path of the change on its way, for its timing
+
 // Sends one change and shows the state it left; on a failure, shows what
 // the server holds now, and when even that cannot be had, waits for the
 // next change: a failure never stops the edits that follow.
-let changeUrl = null; // the path of the change on its way, for its timing
-
 async function send(url, body, editStart, then, numbers) {
   const watch = watchProgress();
   const answered = () => {
