@@ -1,5 +1,6 @@
 // Grovecraft Studio: drives the tool through the server, one request at a
 // time, and shows each new tree as soon as it is built.
+import { readChangeAnswer } from './change_answer.js';
 import { LeavesSection } from './leaves.js';
 import { Panel } from './panel.js';
 import { EditHistory } from './history.js';
@@ -22,10 +23,19 @@ const studio = (window.studio = {
   shownPointCount: 0,
   lastEditToFrameMs: null,
   lastBuildMs: null,
-  lastSteps: null, // where the time of the last edit went: answer, tree download, drawing
+  // Where the time of the last edit went: its answer, the tree's download,
+  // drawing; within them the server's part of each request, the tree's
+  // transfer, its normals and its first rendering.
+  lastSteps: null,
   lastError: null,
   stale: false,
 });
+
+async function jsonAnswer(url, response) {
+  const data = await response.json().catch(() => null);
+  if (!response.ok || data === null) throw new Error(data?.error ?? `${url}: ${response.status} ${response.statusText}`);
+  return data;
+}
 
 async function request(method, url, body) {
   const options = { method, headers: {} };
@@ -33,10 +43,22 @@ async function request(method, url, body) {
     options.headers['Content-Type'] = 'application/json';
     options.body = JSON.stringify(body ?? {});
   }
-  const response = await fetch(url, options);
-  const data = await response.json().catch(() => null);
-  if (!response.ok || data === null) throw new Error(data?.error ?? `${url}: ${response.status} ${response.statusText}`);
-  return data;
+  return jsonAnswer(url, await fetch(url, options));
+}
+
+// A change, answered with the state it left and, when a new tree was built
+// or dressed, that tree: the page says which tree it shows, and the server
+// brings a newer one along in the same answer (see change_answer.js).
+async function changeRequest(url, body) {
+  const headers = { 'Content-Type': 'application/json' };
+  if (studio.buildCount >= 0 && studio.leavesRevision !== undefined) {
+    headers['X-Shown-Tree'] = `${studio.buildCount}.${studio.leavesRevision}`;
+  }
+  const response = await fetch(url, { method: 'POST', headers, body: JSON.stringify(body ?? {}) });
+  if (!response.ok || !response.headers.get('Content-Type')?.startsWith('application/octet-stream')) {
+    return { state: await jsonAnswer(url, response), tree: null };
+  }
+  return readChangeAnswer(response);
 }
 
 async function download(url) {
@@ -187,6 +209,8 @@ async function sendWaiting() {
   }
 }
 
+let changeUrl = null; // the path of the change on its way, for its timing
+
 // Sends one change and shows the state it left; on a failure, shows what
 // the server holds now, and when even that cannot be had, waits for the
 // next change: a failure never stops the edits that follow.
@@ -196,10 +220,12 @@ async function send(url, body, editStart, then, numbers) {
     for (const [id, n] of numbers) answeredNumber.set(id, Math.max(answeredNumber.get(id) ?? 0, n));
   };
   try {
-    const state = await request('POST', url, body);
+    changeUrl = url;
+    performance.clearResourceTimings();
+    const { state, tree } = await changeRequest(url, body);
     studio.answeredAt = performance.now();
     answered();
-    await applyState(state, editStart);
+    await applyState(state, editStart, tree);
     await then?.(state);
   } catch (error) {
     answered();
@@ -215,18 +241,21 @@ async function send(url, body, editStart, then, numbers) {
   }
 }
 
-// Polls the running build's progress while a change is on its way.
+// Polls the running build's progress while a change is on its way, from
+// 100 ms on: a quick build shows no bar, and its answer does not wait
+// behind a poll.
 function watchProgress() {
   let running = true;
   const poll = async () => {
-    while (running) {
+    for (;;) {
+      await new Promise((resolve) => setTimeout(resolve, 100));
+      if (!running) return;
       const progress = await request('GET', '/api/progress').catch(() => null);
       if (progress && progress.building && running) {
         progressBar.hidden = false;
         progressBar.value = progress.total ? progress.done / progress.total : 0;
         status.textContent = `Building… ${Math.round(progress.elapsedMs)} ms`;
       }
-      await new Promise((resolve) => setTimeout(resolve, 100));
     }
   };
   poll();
@@ -236,6 +265,20 @@ function watchProgress() {
       progressBar.hidden = true;
     },
   };
+}
+
+// How long the server took to answer the change and to send the tree, and
+// how long their bytes took to arrive, as the browser timed the requests.
+function requestSteps(url) {
+  const timing = (path) =>
+    performance.getEntriesByType('resource').findLast((entry) => new URL(entry.name).pathname === path);
+  const steps = {};
+  for (const [name, entry] of [['answer', timing(url)], ['tree', timing('/api/tree')]]) {
+    if (!entry) continue;
+    steps[`${name}ServerMs`] = entry.responseStart - entry.requestStart;
+    steps[`${name}TransferMs`] = entry.responseEnd - entry.responseStart;
+  }
+  return steps;
 }
 
 function nextFrame() {
@@ -287,7 +330,7 @@ function saveBlob(blob, name) {
   setTimeout(() => URL.revokeObjectURL(link.href), 10000);
 }
 
-async function applyState(state, editStart) {
+async function applyState(state, editStart, sentTree = null) {
   panel.apply(state.panel, root, busyControls());
   for (const message of state.messages) showMessage(message.lines, message.kind);
   if (state.crowns?.length) crownName = state.crowns.join('+');
@@ -304,7 +347,7 @@ async function applyState(state, editStart) {
       builtCrownName = crownName;
       lastBuildFailed = false;
       const fetchStart = performance.now();
-      const tree = treeFromBytes(await download('/api/tree'));
+      const tree = sentTree ?? treeFromBytes(await download('/api/tree'));
       const drawStart = performance.now();
       view.setTree(tree);
       shownTree = tree;
@@ -320,6 +363,8 @@ async function applyState(state, editStart) {
           answerMs: fetchStart - editStart,
           treeMs: drawStart - fetchStart,
           drawMs: shownAt - drawStart,
+          ...view.lastDrawSteps,
+          ...requestSteps(changeUrl),
         };
       }
       status.textContent = `Built in ${build.milliseconds.toFixed(1)} ms`;

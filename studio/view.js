@@ -2,6 +2,7 @@
 // tubes as shaded surfaces coloured by surface.
 import * as THREE from 'three';
 import { OrbitControls } from 'three/addons/OrbitControls.js';
+import { surfaceNormals } from './normals.js';
 
 const surfaceColours = {
   GC_trunk: 0x8a5a33,
@@ -22,11 +23,12 @@ function indexed(geometry, points, indices) {
 
 // The tree as the server sends it: a little-endian uint32 header length,
 // the JSON header, then the points (float32 x, y, z), the line indices and
-// each surface's triangle indices (uint32), viewed in place.
-export function treeFromBytes(buffer) {
-  const headerLength = new DataView(buffer).getUint32(0, true);
-  const header = JSON.parse(new TextDecoder().decode(new Uint8Array(buffer, 4, headerLength)));
-  let offset = 4 + headerLength;
+// each surface's triangle indices (uint32), viewed in place; from start,
+// a multiple of 4, when the tree comes after other bytes.
+export function treeFromBytes(buffer, start = 0) {
+  const headerLength = new DataView(buffer).getUint32(start, true);
+  const header = JSON.parse(new TextDecoder().decode(new Uint8Array(buffer, start + 4, headerLength)));
+  let offset = start + 4 + headerLength;
   const take = (Type, count) => {
     const array = new Type(buffer, offset, count);
     offset += count * 4;
@@ -228,13 +230,12 @@ export class TreeView {
   // The shown tree's height (from the ground) and width (its widest
   // horizontal extent), roots left out; null without a tree.
   size() {
-    let box = null;
-    for (const child of this.tree.children) {
-      if (child.name === 'GC_root') continue;
-      child.geometry.computeBoundingBox();
-      box = box ? box.union(child.geometry.boundingBox) : child.geometry.boundingBox.clone();
-    }
-    if (!box || box.isEmpty()) return null;
+    // Every part of the tree holds all its points: one part's box is the box of all.
+    const part = this.tree.children.find((child) => child.name !== 'GC_root');
+    if (!part) return null;
+    if (!part.geometry.boundingBox) part.geometry.computeBoundingBox();
+    const box = part.geometry.boundingBox;
+    if (box.isEmpty()) return null;
     return { height: box.max.y - Math.min(box.min.y, 0), width: Math.max(box.max.x - box.min.x, box.max.z - box.min.z) };
   }
 
@@ -253,22 +254,36 @@ export class TreeView {
     this.tree.clear();
     this.pointCount = tree.pointCount;
     this.polygonCount = tree.polygonCount;
-    // One position attribute for the lines and every surface.
+    // One position attribute for the lines and every surface, and one
+    // normal attribute for the surfaces that share none of their points.
     const positions = new THREE.BufferAttribute(tree.points, 3);
     const uvs = tree.uvs ? new THREE.BufferAttribute(tree.uvs, 2) : null;
+    const normalsStart = performance.now();
+    tree.normals ??= surfaceNormals(tree.points, tree.surfaces.map((surface) => surface.triangles));
+    const normalsMs = performance.now() - normalsStart;
+    const normalAttributes = new Map(tree.normals.map((normals) => [normals, new THREE.BufferAttribute(normals, 3)]));
+    // The bounds three.js would work out for each geometry, worked out once:
+    // they all hold the same points.
+    let bounds = null;
     const geometryOf = (indices) => {
       const geometry = new THREE.BufferGeometry();
       geometry.setAttribute('position', positions);
       if (uvs) geometry.setAttribute('uv', uvs);
       geometry.setIndex(new THREE.BufferAttribute(indices, 1));
+      if (!bounds) {
+        geometry.computeBoundingSphere();
+        bounds = geometry.boundingSphere;
+      } else {
+        geometry.boundingSphere = bounds.clone();
+      }
       return geometry;
     };
     if (tree.lines.length > 0) {
       this.tree.add(new THREE.LineSegments(geometryOf(tree.lines), new THREE.LineBasicMaterial({ color: 0xe8c9a0 })));
     }
-    for (const surface of tree.surfaces) {
+    tree.surfaces.forEach((surface, k) => {
       const geometry = geometryOf(surface.triangles);
-      geometry.computeVertexNormals();
+      geometry.setAttribute('normal', normalAttributes.get(tree.normals[k]));
       const material = new THREE.MeshStandardMaterial({
         color: surfaceColour(surface.name),
         roughness: 0.85,
@@ -279,8 +294,10 @@ export class TreeView {
       mesh.name = surface.name;
       mesh.castShadow = true;
       this.tree.add(mesh);
-    }
+    });
+    const renderStart = performance.now();
     this.render();
+    this.lastDrawSteps = { normalsMs, renderMs: performance.now() - renderStart };
   }
 
   // Looks as another view looks: the compare view follows the main one.

@@ -96,9 +96,18 @@ export class GameTreeSection {
   }
 
   // A new tree (or new leaves) is shown: the game tree is made again when it is in view.
+  // The tool's tree alone in view is drawn by the view already: drawing it
+  // again would cost a second frame's work for a large tree.
   treeChanged() {
+    if (!this.scene && !this.loading && this.view.tree.visible && this.chosenLevel() === null) return;
     this.dropScene();
-    return this.update();
+    this.update();
+  }
+
+  // The level of detail chosen, null for the tool's own tree without wind.
+  chosenLevel() {
+    const wind = this.windBox.checked;
+    return this.levelSelect.value === 'tool' ? (wind ? 0 : null) : Number(this.levelSelect.value);
   }
 
   dropScene() {
@@ -116,7 +125,7 @@ export class GameTreeSection {
 
   async update() {
     const wind = this.windBox.checked;
-    const level = this.levelSelect.value === 'tool' ? (wind ? 0 : null) : Number(this.levelSelect.value);
+    const level = this.chosenLevel();
     if (level === null) {
       this.dropScene();
       this.view.tree.visible = true;

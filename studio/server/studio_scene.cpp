@@ -3,6 +3,7 @@
 #include <bit>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <set>
 #include <span>
 #include <utility>
@@ -30,13 +31,6 @@ void appendPoints(std::string& out, const std::vector<Point>& points, bool& firs
   }
 }
 
-// Little-endian, as the page reads it whatever the machine.
-void appendWord(std::string& out, std::uint32_t word) {
-  const char bytes[4] = {static_cast<char>(word & 0xff), static_cast<char>(word >> 8 & 0xff),
-                         static_cast<char>(word >> 16 & 0xff), static_cast<char>(word >> 24 & 0xff)};
-  out.append(bytes, 4);
-}
-
 void appendIndices(std::string& out, const std::vector<std::size_t>& indices) {
   out += '[';
   for (std::size_t k = 0; k < indices.size(); ++k) {
@@ -45,6 +39,56 @@ void appendIndices(std::string& out, const std::vector<std::size_t>& indices) {
   }
   out += ']';
 }
+
+// Writes little-endian words, as the page reads them whatever the machine,
+// into an answer sized beforehand.
+class WordWriter {
+ public:
+  explicit WordWriter(char* at) : at_(at) {}
+  void put(std::uint32_t word) {
+    if constexpr (std::endian::native != std::endian::little) word = byteSwapped(word);
+    std::memcpy(at_, &word, 4);
+    at_ += 4;
+  }
+  void skip(std::size_t words) { at_ += 4 * words; }
+
+ private:
+  static std::uint32_t byteSwapped(std::uint32_t word) {
+    return (word >> 24) | (word >> 8 & 0xff00) | (word << 8 & 0xff0000) | (word << 24);
+  }
+  char* at_;
+};
+
+struct SceneSurface {
+  std::string name;  // "" for polygons without one
+  std::size_t triangleIndexCount = 0;
+};
+
+// What the second pass does with a polygon: a surface's slot, or these.
+constexpr std::uint32_t kLine = 0xffffffff;
+constexpr std::uint32_t kNotDrawn = 0xfffffffe;
+
+// The slot of each surface name, in the order the names first appear. The
+// layer keeps each name once, so the name's address finds it again.
+class SurfaceSlots {
+ public:
+  explicit SurfaceSlots(std::vector<SceneSurface>& surfaces) : surfaces_(surfaces) {}
+  std::uint32_t operator()(const std::string* name) {
+    for (const auto& [address, slot] : known_) {
+      if (address == name) return slot;
+    }
+    const std::string text = name ? *name : "";
+    std::uint32_t slot = 0;
+    while (slot < surfaces_.size() && surfaces_[slot].name != text) ++slot;
+    if (slot == surfaces_.size()) surfaces_.push_back({text, 0});
+    known_.emplace_back(name, slot);
+    return slot;
+  }
+
+ private:
+  std::vector<SceneSurface>& surfaces_;
+  std::vector<std::pair<const std::string*, std::uint32_t>> known_;
+};
 
 // The map of that name with two values a point, or null.
 const modeler::VertexMap* pointUvMap(const modeler::ForegroundLayer& layer, std::string_view name) {
@@ -74,32 +118,31 @@ std::vector<float> pointUvs(const modeler::ForegroundLayer& layer, const modeler
 }  // namespace
 
 std::string treeSceneBytes(const modeler::ForegroundLayer& layer) {
-  std::vector<std::uint32_t> lines;
-  std::vector<std::pair<std::string, std::vector<std::uint32_t>>> surfaces;
-  for (std::size_t index = 0; index < layer.polygons().size(); ++index) {
-    const std::span<const std::uint32_t> p = layer.pointsOf(index);
-    if (p.size() == 2) {
-      lines.insert(lines.end(), {p[0], p[1]});
-      continue;
-    }
-    if (p.size() < 3) continue;
-    const std::string name = layer.surfaceOf(index) ? *layer.surfaceOf(index) : "";
-    auto surface = surfaces.begin();
-    while (surface != surfaces.end() && surface->first != name) ++surface;
-    if (surface == surfaces.end()) surface = surfaces.insert(surfaces.end(), {name, {}});
-    for (std::size_t k = 1; k + 1 < p.size(); ++k) {
-      surface->second.insert(surface->second.end(), {static_cast<std::uint32_t>(p[0]),
-                                                     static_cast<std::uint32_t>(p[k]),
-                                                     static_cast<std::uint32_t>(p[k + 1])});
+  // Two passes over the polygons: the first counts what each surface holds,
+  // the second writes every array in its place in an answer sized once.
+  const std::size_t polygonCount = layer.polygons().size();
+  std::vector<SceneSurface> surfaces;
+  std::vector<std::uint32_t> slots(polygonCount, kNotDrawn);
+  std::size_t lineIndexCount = 0;
+  SurfaceSlots slotOf(surfaces);
+  for (std::size_t index = 0; index < polygonCount; ++index) {
+    const std::size_t n = layer.pointsOf(index).size();
+    if (n == 2) {
+      slots[index] = kLine;
+      lineIndexCount += 2;
+    } else if (n >= 3) {
+      const std::uint32_t slot = slotOf(layer.surfaceOf(index));
+      slots[index] = slot;
+      surfaces[slot].triangleIndexCount += 3 * (n - 2);
     }
   }
 
   nlohmann::json header = {{"pointCount", layer.points().size()},
-                           {"polygonCount", layer.polygons().size()},
-                           {"lineIndices", lines.size()},
+                           {"polygonCount", polygonCount},
+                           {"lineIndices", lineIndexCount},
                            {"surfaces", nlohmann::json::array()}};
-  for (const auto& [name, triangles] : surfaces) {
-    header["surfaces"].push_back({{"name", name}, {"triangleIndices", triangles.size()}});
+  for (const SceneSurface& surface : surfaces) {
+    header["surfaces"].push_back({{"name", surface.name}, {"triangleIndices", surface.triangleIndexCount}});
   }
   const modeler::VertexMap* leafUv = pointUvMap(layer, "GC_leaf_uv");
   const modeler::VertexMap* barkUv = pointUvMap(layer, "GC_bark_uv");
@@ -109,19 +152,43 @@ std::string treeSceneBytes(const modeler::ForegroundLayer& layer) {
   // page can view them in place.
   headerText.append((4 - headerText.size() % 4) % 4, ' ');
 
-  std::string out;
-  out.reserve(4 + headerText.size() + 12 * layer.points().size() + 4 * lines.size());
-  appendWord(out, static_cast<std::uint32_t>(headerText.size()));
-  out += headerText;
+  std::size_t wordCount = 1 + headerText.size() / 4 + 3 * layer.points().size() + lineIndexCount;
+  for (const SceneSurface& surface : surfaces) wordCount += surface.triangleIndexCount;
+  if (leafUv || barkUv) wordCount += 2 * layer.points().size();
+  std::string out(4 * wordCount, '\0');
+  WordWriter words(out.data());
+  words.put(static_cast<std::uint32_t>(headerText.size()));
+  std::memcpy(out.data() + 4, headerText.data(), headerText.size());
+  words.skip(headerText.size() / 4);
   for (const auto& point : layer.points()) {
-    for (const auto coordinate : point) appendWord(out, std::bit_cast<std::uint32_t>(static_cast<float>(coordinate)));
+    for (const auto coordinate : point) words.put(std::bit_cast<std::uint32_t>(static_cast<float>(coordinate)));
   }
-  for (const std::uint32_t index : lines) appendWord(out, index);
-  for (const auto& surface : surfaces) {
-    for (const std::uint32_t index : surface.second) appendWord(out, index);
+  // Where each array goes: the lines, then each surface's triangles.
+  WordWriter lines = words;
+  words.skip(lineIndexCount);
+  std::vector<WordWriter> triangles;
+  for (const SceneSurface& surface : surfaces) {
+    triangles.push_back(words);
+    words.skip(surface.triangleIndexCount);
+  }
+  for (std::size_t index = 0; index < polygonCount; ++index) {
+    const std::uint32_t slot = slots[index];
+    if (slot == kNotDrawn) continue;
+    const std::span<const std::uint32_t> p = layer.pointsOf(index);
+    if (slot == kLine) {
+      lines.put(p[0]);
+      lines.put(p[1]);
+      continue;
+    }
+    WordWriter& fan = triangles[slot];
+    for (std::size_t k = 1; k + 1 < p.size(); ++k) {
+      fan.put(p[0]);
+      fan.put(p[k]);
+      fan.put(p[k + 1]);
+    }
   }
   if (leafUv || barkUv) {
-    for (const float value : pointUvs(layer, leafUv, barkUv)) appendWord(out, std::bit_cast<std::uint32_t>(value));
+    for (const float value : pointUvs(layer, leafUv, barkUv)) words.put(std::bit_cast<std::uint32_t>(value));
   }
   return out;
 }

@@ -8,6 +8,7 @@
 #include "modeler/modeler_error.h"
 #include "studio/server/loopback_http_server.h"
 #include "studio/server/pending_edits.h"
+#include "studio/server/state_with_tree.h"
 #include "studio/server/studio_static_files.h"
 #include "studio/server/studio_worker.h"
 
@@ -21,6 +22,7 @@ using modeler::ModelerError;
 // the body: its brotli runs at the slowest quality, costing seconds on a
 // large tree for nothing on the loopback.
 constexpr const char* kJson = "application/json; charset=utf-8";
+constexpr const char* kBytes = "application/octet-stream";
 constexpr std::size_t kLargestBody = 64 * 1024;
 
 void answerError(httplib::Response& response, int status, const std::string& message) {
@@ -138,16 +140,42 @@ struct StudioServer::State {
     return set;
   }
 
+  // On the worker: the state after a change, with the tree brought along
+  // when the page says which it shows and a newer one was built or dressed.
+  std::string stateAnswer(const std::optional<ShownTree>& shown) {
+    const nlohmann::ordered_json state = session->state();
+    if (!shown) return state.dump();
+    const bool newTree = state["build"]["accepted"].get<bool>() &&
+                         (state["build"]["count"].get<long long>() != shown->buildCount ||
+                          state["leaves"]["revision"].get<long long>() != shown->leavesRevision);
+    return stateWithTreeBytes(state.dump(), newTree ? session->treeScene() : std::string());
+  }
+
+  // The tree the page says it shows (the header X-Shown-Tree), if it says;
+  // answers the refusal and returns false when the header cannot be read.
+  static bool readShownTree(const httplib::Request& request, httplib::Response& response,
+                            std::optional<ShownTree>& shown) {
+    if (!request.has_header(kShownTreeHeader)) return true;
+    shown = parsedShownTree(request.get_header_value(kShownTreeHeader));
+    if (shown) return true;
+    answerError(response, 400, std::string(kShownTreeHeader) + ": expects BUILD.REVISION, two whole numbers");
+    return false;
+  }
+
   // A change other than an edit: checked, then applied on the worker after
   // the edits that came before it, answered with the new state.
   template <class Change>
   void change(const httplib::Request& request, httplib::Response& response, Change apply) {
-    if (!acceptedChange(request, response)) return;
-    answer(response, [&] {
-      setPendingEdits();
-      apply(parsedBody(request));
-      return session->state().dump();
-    });
+    std::optional<ShownTree> shown;
+    if (!acceptedChange(request, response) || !readShownTree(request, response, shown)) return;
+    answer(
+        response,
+        [&] {
+          setPendingEdits();
+          apply(parsedBody(request));
+          return stateAnswer(shown);
+        },
+        shown ? kBytes : kJson);
   }
 
   // Edits wait among the pending edits, so that the worker builds the latest
@@ -155,7 +183,8 @@ struct StudioServer::State {
   // request is answered with the state after the build that holds its edit
   // or the edit that replaced it.
   void edit(const httplib::Request& request, httplib::Response& response) {
-    if (!acceptedChange(request, response)) return;
+    std::optional<ShownTree> shown;
+    if (!acceptedChange(request, response) || !readShownTree(request, response, shown)) return;
     std::vector<PendingEdits::Refusal> refusals;
     try {
       for (const FieldEdit& edit : checkedEdits(parsedBody(request))) refusals.push_back(pending.add(edit));
@@ -163,13 +192,16 @@ struct StudioServer::State {
       answerError(response, e.status, e.what());
       return;
     }
-    answer(response, [&] {
-      if (setPendingEdits()) session->poll();
-      for (const PendingEdits::Refusal& refusal : refusals) {
-        if (*refusal) throw **refusal;
-      }
-      return session->state().dump();
-    });
+    answer(
+        response,
+        [&] {
+          if (setPendingEdits()) session->poll();
+          for (const PendingEdits::Refusal& refusal : refusals) {
+            if (*refusal) throw **refusal;
+          }
+          return stateAnswer(shown);
+        },
+        shown ? kBytes : kJson);
   }
 
   // The shelf's own changes (rename, delete, a preset as a file and back)

@@ -18,12 +18,14 @@ struct Entry {
 // slowest brotli setting, seconds for three.js on the loopback.
 constexpr std::string_view kJavaScript = "application/javascript; charset=utf-8";
 
-constexpr std::array<Entry, 16> kEntries = {{
+constexpr std::array<Entry, 18> kEntries = {{
     {"/", "index.html", "text/html; charset=utf-8"},
     {"/studio.css", "studio.css", "text/css; charset=utf-8"},
     {"/studio.js", "studio.js", kJavaScript},
     {"/panel.js", "panel.js", kJavaScript},
     {"/view.js", "view.js", kJavaScript},
+    {"/normals.js", "normals.js", kJavaScript},
+    {"/change_answer.js", "change_answer.js", kJavaScript},
     {"/leaves.js", "leaves.js", kJavaScript},
     {"/history.js", "history.js", kJavaScript},
     {"/seed_shuffle.js", "seed_shuffle.js", kJavaScript},

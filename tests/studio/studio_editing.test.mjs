@@ -52,7 +52,8 @@ describe('fields during builds', () => {
   });
 
   test('steps with the arrow keys count up without going back, and coalesce', async () => {
-    await slowTree(1000);
+    // Each build must outlast the 250 ms between two steps.
+    await slowTree(1990);
     await s.waitForTree(await s.pick(ids.refresh, 1));
     const edits = [];
     const record = (request) => request.url().endsWith('/api/edit') && edits.push(request.postDataJSON());
@@ -66,11 +67,11 @@ describe('fields during builds', () => {
     }
     const values = await s.settled();
     s.page.off('request', record);
-    assert.deepEqual(shown, [1001, 1002, 1003, 1004, 1005, 1006, 1007, 1008, 1009, 1010]);
-    assert.equal(values[ids.branches], 1010);
-    assert.equal(await s.input(ids.branches).inputValue(), '1010');
+    assert.deepEqual(shown, [1991, 1992, 1993, 1994, 1995, 1996, 1997, 1998, 1999, 2000]);
+    assert.equal(values[ids.branches], 2000);
+    assert.equal(await s.input(ids.branches).inputValue(), '2000');
     assert.ok(edits.length < 10, `${edits.length} edit requests for 10 steps`);
-    assert.deepEqual(edits.at(-1), { id: ids.branches, value: 1010 });
+    assert.deepEqual(edits.at(-1), { id: ids.branches, value: 2000 });
   });
 });
 

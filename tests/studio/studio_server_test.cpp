@@ -323,6 +323,65 @@ TEST_F(StudioServerTest, ABatchOfEditsIsOneBuildAndIsRefusedAsAWhole) {
   EXPECT_EQ(answer["panel"]["values"]["32770"], 41);
 }
 
+// A change's answer when the page names the tree it shows: the state, then
+// the tree's bytes when another tree is to be shown, else nothing.
+struct StateWithTree {
+  nlohmann::json state;
+  std::string tree;
+};
+
+StateWithTree splitAnswer(const std::string& body) {
+  EXPECT_GE(body.size(), 4u);
+  std::uint32_t length = 0;
+  for (int k = 3; k >= 0; --k) length = length << 8 | static_cast<unsigned char>(body[static_cast<std::size_t>(k)]);
+  EXPECT_EQ(length % 4, 0u);
+  EXPECT_LE(4 + length, body.size());
+  return {nlohmann::json::parse(body.substr(4, length)), body.substr(4 + length)};
+}
+
+TEST_F(StudioServerTest, AChangeBringsTheTreeAlongWhenThePageShowsAnother) {
+  const auto shownNow = [this] {
+    const nlohmann::json now = state();
+    return std::to_string(now["build"]["count"].get<int>()) + "." + std::to_string(now["leaves"]["revision"].get<int>());
+  };
+  const struct {
+    const char* name;
+    const char* path;
+    const char* body;
+    bool bringsTree;
+  } cases[] = {
+      {"an edit in Manual mode builds nothing", "/api/edit", R"({"field":"branches","value":12})", false},
+      {"a rebuild", "/api/rebuild", "{}", true},
+      {"RealTime builds at once", "/api/edit", R"({"field":"refreshMode","value":"RealTime"})", true},
+      {"an edit in RealTime", "/api/edit", R"({"field":"branches","value":14})", true},
+      {"leaves dress the same tree again", "/api/leaves", R"({"kind":"broadleaf"})", true},
+      {"a refused edit", "/api/edit", R"({"field":"branches","value":"many"})", false},
+  };
+  for (const auto& c : cases) {
+    const auto response = client_->Post(c.path, {{"X-Shown-Tree", shownNow()}}, c.body, kJson);
+    ASSERT_TRUE(response) << c.name;
+    if (response->status != 200) {
+      EXPECT_FALSE(c.bringsTree) << c.name;
+      EXPECT_EQ(response->status, 400) << c.name;
+      EXPECT_TRUE(nlohmann::json::parse(response->body).contains("error")) << c.name;
+      continue;
+    }
+    EXPECT_EQ(response->get_header_value("Content-Type"), "application/octet-stream") << c.name;
+    const StateWithTree answer = splitAnswer(response->body);
+    EXPECT_EQ(answer.state["build"], state()["build"]) << c.name;
+    // Compared whole, not printed: a tree is thousands of bytes.
+    EXPECT_TRUE(answer.tree == (c.bringsTree ? client_->Get("/api/tree")->body : "")) << c.name;
+  }
+  // A header that names no tree is refused before anything changes.
+  const int branches = state()["panel"]["values"]["32770"].get<int>();
+  for (const char* shown : {"12", "a.b", "-1.0", "3.4.5", "1.2x"}) {
+    const auto refused = client_->Post("/api/edit", {{"X-Shown-Tree", shown}}, R"({"field":"branches","value":20})", kJson);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 400) << shown;
+  }
+  EXPECT_EQ(state()["panel"]["values"]["32770"], branches);
+}
+
 TEST_F(StudioServerTest, DownloadsTheTreeInEachFormat) {
   const struct {
     const char* format;
