@@ -1,6 +1,8 @@
 #include "growth/tip_distribution.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -28,6 +30,21 @@ double reachEstimate(const Vec3& tip, bool crown, const GrowthSettings& settings
   return std::sqrt(m * m + h * h);
 }
 
+// Where the tips will lie: the polygons' box, widened by the jitter.
+NodeBox tipRegion(const SourcePolygon* polygons, int polygonCount, double jitter) {
+  NodeBox region = polygonBounds(polygons, polygonCount);
+  const double room = std::fabs(jitter);
+  region.low = region.low - Vec3{room, room, room};
+  region.high = region.high + Vec3{room, room, room};
+  return region;
+}
+
+// A few cubes for every tip, so that the spacing queries read cubes that hold
+// about one tip each.
+std::size_t tipCubeBudget(int branches) {
+  return static_cast<std::size_t>(std::clamp(16.0 * branches, 4096.0, 16777216.0));
+}
+
 }  // namespace
 
 void distributeTips(std::span<BranchRecord> records, const SourcePolygon* polygons, int polygonCount,
@@ -48,8 +65,10 @@ void distributeTips(std::span<BranchRecord> records, const SourcePolygon* polygo
     return *slot;
   };
 
-  // Every radius asked for is below tipSpacing.
-  PlacedTips placed(mode, tipSpacing);
+  // Every radius asked for is below tipSpacing. The tips lie on the polygons,
+  // moved along their normals by at most the jitter.
+  PlacedTips placed(mode, tipSpacing, tipRegion(polygons, polygonCount, settings.tipsJitter),
+                    tipCubeBudget(settings.branches));
   for (BranchRecord& record : records) {
     // Candidates keep a spacing that shrinks with each try; the last is taken untested.
     int g = 0;
