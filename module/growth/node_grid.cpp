@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <utility>
 
 namespace gc {
 
@@ -29,6 +31,8 @@ NodeGrid::NodeGrid(const NodeBox& expected, double cellSize, std::size_t cellBud
 void NodeGrid::layOut(const NodeBox& region, double cellSize) {
   cellSize_ = 0.0;
   grid_.clear();
+  placed_.clear();
+  nextInCell_.clear();
   if (!isFiniteBox(region) || !std::isfinite(cellSize) || !(cellSize > 1e-100)) return;
   const Vec3 extent = region.high - region.low;
   // Cells no smaller than the budget allows.
@@ -68,7 +72,8 @@ bool NodeGrid::cellAlong(double v, int axis, std::int64_t& cell) const {
 }
 
 bool NodeGrid::place(const IndexedNode& node) {
-  if (grid_.empty()) return false;
+  // Chains count in 32 bits; any node past that waits aside.
+  if (grid_.empty() || placed_.size() >= static_cast<std::size_t>(INT32_MAX)) return false;
   std::int64_t x = 0;
   std::int64_t y = 0;
   std::int64_t z = 0;
@@ -77,7 +82,9 @@ bool NodeGrid::place(const IndexedNode& node) {
   }
   Cell& cell = grid_[static_cast<std::size_t>((x * cells_[1] + y) * cells_[2] + z)];
   include(cell.box, node.position);
-  cell.nodes.push_back(node);
+  placed_.push_back(node);
+  nextInCell_.push_back(cell.head);
+  cell.head = static_cast<std::int32_t>(placed_.size() - 1);
   return true;
 }
 
@@ -93,13 +100,9 @@ void NodeGrid::add(const IndexedNode& node) {
 }
 
 void NodeGrid::grow() {
-  std::vector<IndexedNode> all;
-  all.reserve(count_);
+  std::vector<IndexedNode> all = std::move(placed_);
+  all.insert(all.end(), outside_.begin(), outside_.end());
   NodeBox region;
-  for (const Cell& cell : grid_) {
-    for (const IndexedNode& node : cell.nodes) all.push_back(node);
-  }
-  for (const IndexedNode& node : outside_) all.push_back(node);
   for (const IndexedNode& node : all) include(region, node.position);
   // Room around the nodes for the ones still to come.
   const Vec3 room = (region.high - region.low) * 0.1;

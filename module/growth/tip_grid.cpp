@@ -40,7 +40,7 @@ bool anyOf(const std::vector<Vec3>& tips, const Vec3& point, double radius) {
 }  // namespace
 
 TipGrid::TipGrid(double edge, const NodeBox& expected, std::size_t cubeBudget)
-    : edge_(edge), usable_(edge >= kSmallestRadius && edge <= kLargest) {
+    : edge_(edge), perEdge_(1 / edge), usable_(edge >= kSmallestRadius && edge <= kLargest) {
   if (usable_ && cubeBudget > 0 && inRange(expected.low) && inRange(expected.high)) layOutBlock(expected, cubeBudget);
 }
 
@@ -64,6 +64,7 @@ void TipGrid::layOutBlock(const NodeBox& expected, std::size_t cubeBudget) {
       return;
     }
     edge_ = edge_ * 1.25;
+    perEdge_ = 1 / edge_;
   }
   blockHeads_.assign(static_cast<std::size_t>(blockCubes_[0] * blockCubes_[1] * blockCubes_[2]), -1);
 }
@@ -74,6 +75,28 @@ std::int64_t TipGrid::blockSlot(std::int64_t i, std::int64_t j, std::int64_t k) 
   k -= blockLow_[2];
   if (i < 0 || i >= blockCubes_[0] || j < 0 || j >= blockCubes_[1] || k < 0 || k >= blockCubes_[2]) return -1;
   return (i * blockCubes_[1] + j) * blockCubes_[2] + k;
+}
+
+bool TipGrid::anyInBlock(const std::int64_t low[3], const std::int64_t high[3], const Vec3& point,
+                         double radius) const {
+  std::int64_t from[3];
+  std::int64_t to[3];
+  for (int axis = 0; axis < 3; ++axis) {
+    from[axis] = std::max<std::int64_t>(low[axis] - blockLow_[axis], 0);
+    to[axis] = std::min<std::int64_t>(high[axis] - blockLow_[axis], blockCubes_[axis] - 1);
+    if (from[axis] > to[axis]) return false;
+  }
+  for (std::int64_t i = from[0]; i <= to[0]; ++i) {
+    for (std::int64_t j = from[1]; j <= to[1]; ++j) {
+      const std::int32_t* heads = &blockHeads_[static_cast<std::size_t>((i * blockCubes_[1] + j) * blockCubes_[2])];
+      for (std::int64_t k = from[2]; k <= to[2]; ++k) {
+        for (std::int32_t t = heads[k]; t >= 0; t = blockTips_[static_cast<std::size_t>(t)].next) {
+          if (closer(point, radius, blockTips_[static_cast<std::size_t>(t)].tip)) return true;
+        }
+      }
+    }
+  }
+  return false;
 }
 
 bool TipGrid::anyInCube(std::int64_t i, std::int64_t j, std::int64_t k, const Vec3& point, double radius) const {
@@ -91,9 +114,11 @@ bool TipGrid::anyInCube(std::int64_t i, std::int64_t j, std::int64_t k, const Ve
 }
 
 std::int64_t TipGrid::cubeIndex(double coordinate) const {
-  const double index = std::floor(coordinate / edge_);
-  return static_cast<std::int64_t>(std::clamp(index, -static_cast<double>(kIndexLimit),
-                                              static_cast<double>(kIndexLimit)));
+  // Any map that never decreases will do, as long as tips and queries share it.
+  const double index = std::clamp(coordinate * perEdge_, -static_cast<double>(kIndexLimit),
+                                  static_cast<double>(kIndexLimit));
+  const auto truncated = static_cast<std::int64_t>(index);
+  return static_cast<double>(truncated) > index ? truncated - 1 : truncated;
 }
 
 void TipGrid::add(const Vec3& tip) {
@@ -133,6 +158,8 @@ bool TipGrid::anyCloser(const Vec3& point, double radius) const {
     cubes *= high[axis] - low[axis] + 1;
     if (cubes > kMostCubes) return anyOf(inOrder_, point, radius);
   }
+  // Without cubes by key every tip in range is in the block's part of the range.
+  if (cubes_.empty()) return anyInBlock(low, high, point, radius) || anyOf(outliers_, point, radius);
   for (std::int64_t i = low[0]; i <= high[0]; ++i) {
     for (std::int64_t j = low[1]; j <= high[1]; ++j) {
       for (std::int64_t k = low[2]; k <= high[2]; ++k) {

@@ -47,9 +47,12 @@ class TipGrid {
   void layOutBlock(const NodeBox& expected, std::size_t cubeBudget);
   // The block's slot of cube (i, j, k), or −1 outside the block.
   std::int64_t blockSlot(std::int64_t i, std::int64_t j, std::int64_t k) const;
+  // Any tip of the block's cubes within [low, high] closer than radius.
+  bool anyInBlock(const std::int64_t low[3], const std::int64_t high[3], const Vec3& point, double radius) const;
   bool anyInCube(std::int64_t i, std::int64_t j, std::int64_t k, const Vec3& point, double radius) const;
 
   double edge_;
+  double perEdge_;  // 1 / edge_
   bool usable_;  // an edge the cubes can be built with
   std::int64_t blockLow_[3] = {0, 0, 0};
   std::int64_t blockCubes_[3] = {0, 0, 0};  // all 0: no block
