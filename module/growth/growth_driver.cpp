@@ -18,11 +18,13 @@ namespace {
 
 // Tips, ordering, trunks and branches. record receives the trunk clamp;
 // settings take the trunk count grown.
-void growAll(GrowthContext& context, const CapturedPolygons& polygons, GrowthSettings& settings,
-             GrowthRecordFields record, const GrowthRun& run) {
+void growAll(GrowthContext& context, LastGrowth& last, GrowthSettings& settings, GrowthRecordFields record,
+             const GrowthRun& run) {
+  const CapturedPolygons& polygons = last.polygons;
   const std::span<BranchRecord> records = context.records;
   if (!records.empty()) {
-    distributeTips(records, polygons.records.get(), polygons.count, settings, context.generator, run.searchMode);
+    distributeTips(records, polygons.records.get(), polygons.count, settings, context.generator, run.searchMode,
+                   last.flatPolygons);
   }
 
   orderBranches(records, settings.sortBranches != 0);
@@ -70,7 +72,7 @@ int grow(LastGrowth& last, const GrowthSettings& settings, GrowthRecordFields re
     for (int i = 0; i < count; ++i) grown.records[i].nodePool = grown.pathNodes.get();
     GrowthContext context{std::span<BranchRecord>(grown.records.get(), static_cast<size_t>(count)), run.generator,
                           nullptr, 1.0};
-    growAll(context, polygons, growing, record, run);
+    growAll(context, last, growing, record, run);
   } catch (const std::bad_alloc&) {
     releaseBranches(grown);
     return 1;

@@ -48,7 +48,8 @@ std::size_t tipCubeBudget(int branches) {
 }  // namespace
 
 void distributeTips(std::span<BranchRecord> records, const SourcePolygon* polygons, int polygonCount,
-                    const GrowthSettings& settings, RandomSource& generator, SearchMode mode) {
+                    const GrowthSettings& settings, RandomSource& generator, SearchMode mode,
+                    FlatPolygonCache& flats) {
   const double area = totalArea(polygons, polygonCount);
   const double tipSpacing = std::sqrt(area / settings.branches) * settings.distributionPower;
   const int segments = settings.segments;
@@ -58,12 +59,7 @@ void distributeTips(std::span<BranchRecord> records, const SourcePolygon* polygo
   const double minimumStep = 0.2 * settings.backgroundTop / (2 * segments);
 
   // Each polygon is laid flat on its first draw and kept for the next ones.
-  std::vector<std::unique_ptr<FlatPolygon>> flat(static_cast<std::size_t>(polygonCount));
-  const auto flatPolygon = [&](int g) -> const FlatPolygon& {
-    std::unique_ptr<FlatPolygon>& slot = flat[static_cast<std::size_t>(g)];
-    if (!slot) slot = std::make_unique<FlatPolygon>(flattenPolygon(polygons[g]));
-    return *slot;
-  };
+  flats.resize(polygonCount);
 
   // Every radius asked for is below tipSpacing. The tips lie on the polygons,
   // moved along their normals by at most the jitter.
@@ -75,7 +71,7 @@ void distributeTips(std::span<BranchRecord> records, const SourcePolygon* polygo
     Vec3 p;
     for (int k = 0;;) {
       g = generator.intBetween(0, polygonCount - 1);
-      p = randomPointOn(flatPolygon(g), generator);
+      p = randomPointOn(flats.flat(polygons, g), generator);
       ++k;
       if (k > settings.iterations) break;
       const double radius = tipSpacing / (static_cast<double>(k) / settings.iterations + 1);
@@ -107,6 +103,12 @@ void distributeTips(std::span<BranchRecord> records, const SourcePolygon* polygo
     record.step = (reach / seriesSum) * 0.7;
     if (record.step < minimumStep) record.step = minimumStep;
   }
+}
+
+void distributeTips(std::span<BranchRecord> records, const SourcePolygon* polygons, int polygonCount,
+                    const GrowthSettings& settings, RandomSource& generator, SearchMode mode) {
+  FlatPolygonCache flats;
+  distributeTips(records, polygons, polygonCount, settings, generator, mode, flats);
 }
 
 }  // namespace gc
