@@ -58,6 +58,9 @@ int grow(LastGrowth& last, const GrowthSettings& settings, GrowthRecordFields re
 
   if (settings.randomSeed != 0) run.generator.reseed(settings.randomSeed);
   record.backgroundTop = highestPoint(polygons.records.get(), polygons.count);
+  // The last growth's node blocks are kept, emptied, for this one: memory
+  // already touched costs no page faults.
+  std::unique_ptr<NodePool<PathNode>> pool = std::move(grown.pathNodes);
   releaseBranches(grown);
 
   // Out of memory anywhere (the records, a path node) fails the whole growth
@@ -66,7 +69,12 @@ int grow(LastGrowth& last, const GrowthSettings& settings, GrowthRecordFields re
     GrowthSettings growing = settings;
     growing.backgroundTop = record.backgroundTop;
     const int count = growing.branches;
-    grown.pathNodes = std::make_unique<NodePool<PathNode>>();
+    if (pool) {
+      pool->clear();
+    } else {
+      pool = std::make_unique<NodePool<PathNode>>();
+    }
+    grown.pathNodes = std::move(pool);
     grown.records = std::make_unique<BranchRecord[]>(static_cast<size_t>(count));
     grown.count = count;
     for (int i = 0; i < count; ++i) grown.records[i].nodePool = grown.pathNodes.get();
