@@ -31,6 +31,7 @@ NodeGrid::NodeGrid(const NodeBox& expected, double cellSize, std::size_t cellBud
 void NodeGrid::layOut(const NodeBox& region, double cellSize) {
   cellSize_ = 0.0;
   grid_.clear();
+  boxes_.clear();
   placed_.clear();
   nextInCell_.clear();
   if (!isFiniteBox(region) || !std::isfinite(cellSize) || !(cellSize > 1e-100)) return;
@@ -81,7 +82,11 @@ bool NodeGrid::place(const IndexedNode& node) {
     return false;
   }
   Cell& cell = grid_[static_cast<std::size_t>((x * cells_[1] + y) * cells_[2] + z)];
-  include(cell.box, node.position);
+  if (cell.box < 0) {
+    boxes_.emplace_back();
+    cell.box = static_cast<std::int32_t>(boxes_.size() - 1);
+  }
+  include(boxes_[static_cast<std::size_t>(cell.box)], node.position);
   placed_.push_back(node);
   nextInCell_.push_back(cell.head);
   cell.head = static_cast<std::int32_t>(placed_.size() - 1);
