@@ -10,9 +10,9 @@ namespace gc {
 namespace {
 
 // Every coordinate inside the block, measured in cells from the block's
-// corner, stays below 2^24 (see layOut), so the rounding in (v − origin) /
-// cellSize moves a node or a search limit by less than 2^-20 of a cell. The
-// search ranges reach this much further on each side.
+// corner, stays below 2^24 (see layOut), so the rounding in (v − origin) ×
+// (1 / cellSize) moves a node or a search limit by less than 2^-20 of a
+// cell. The search ranges reach this much further on each side.
 constexpr double kMargin = 1.0 / 1024;
 constexpr double kLimit = 16777216.0;  // 2^24 cells
 constexpr std::size_t kFewAside = 256;
@@ -58,6 +58,7 @@ void NodeGrid::layOut(const NodeBox& region, double cellSize) {
     if (!(std::fabs(origin[axis]) / size < kLimit)) return;
   }
   cellSize_ = size;
+  perCell_ = 1 / size;
   for (int axis = 0; axis < 3; ++axis) {
     origin_[axis] = origin[axis];
     cells_[axis] = cells[axis];
@@ -66,9 +67,9 @@ void NodeGrid::layOut(const NodeBox& region, double cellSize) {
 }
 
 bool NodeGrid::cellAlong(double v, int axis, std::int64_t& cell) const {
-  const double scaled = std::floor((v - origin_[axis]) / cellSize_);
+  const double scaled = (v - origin_[axis]) * perCell_;
   if (!(scaled >= 0 && scaled < static_cast<double>(cells_[axis]))) return false;
-  cell = static_cast<std::int64_t>(scaled);
+  cell = static_cast<std::int64_t>(scaled);  // the floor, for scaled ≥ 0
   return true;
 }
 
@@ -122,8 +123,8 @@ void NodeGrid::grow() {
 }
 
 void NodeGrid::rangeAlong(double v, double bound, int axis, std::int64_t& low, std::int64_t& high) const {
-  const double lowCell = (v - bound - origin_[axis]) / cellSize_;
-  const double highCell = (v + bound - origin_[axis]) / cellSize_;
+  const double lowCell = (v - bound - origin_[axis]) * perCell_;
+  const double highCell = (v + bound - origin_[axis]) * perCell_;
   low = 0;
   high = cells_[axis] - 1;
   // Far away or not finite: every cell along the axis.

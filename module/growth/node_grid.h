@@ -55,6 +55,7 @@ class NodeGrid {
   std::size_t cellBudget_;
   bool growable_ = true;  // false once growing left nodes outside
   double cellSize_ = 0.0;  // 0: no block, every node aside
+  double perCell_ = 0.0;   // 1 / cellSize_
   double origin_[3] = {0.0, 0.0, 0.0};
   std::int64_t cells_[3] = {0, 0, 0};
   std::vector<Cell> grid_;
