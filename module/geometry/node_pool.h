@@ -48,6 +48,12 @@ class NodePool {
     used_ = 0;
   }
 
+  // Frees the blocks kept past the one nodes are made in, so that a pool
+  // reused for fewer nodes holds no more memory than they need.
+  void releaseUnused() {
+    if (blocks_.size() > current_ + 1) blocks_.resize(current_ + 1);
+  }
+
  private:
   struct alignas(T) Slot {
     std::byte bytes[sizeof(T)];

@@ -81,6 +81,7 @@ int grow(LastGrowth& last, const GrowthSettings& settings, GrowthRecordFields re
     GrowthContext context{std::span<BranchRecord>(grown.records.get(), static_cast<size_t>(count)), run.generator,
                           nullptr, 1.0};
     growAll(context, last, growing, record, run);
+    grown.pathNodes->releaseUnused();
   } catch (const std::bad_alloc&) {
     releaseBranches(grown);
     return 1;
