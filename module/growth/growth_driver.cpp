@@ -79,7 +79,7 @@ int grow(LastGrowth& last, const GrowthSettings& settings, GrowthRecordFields re
     grown.count = count;
     for (int i = 0; i < count; ++i) grown.records[i].nodePool = grown.pathNodes.get();
     GrowthContext context{std::span<BranchRecord>(grown.records.get(), static_cast<size_t>(count)), run.generator,
-                          nullptr, 1.0};
+                          nullptr, 1.0, {}};
     growAll(context, last, growing, record, run);
     grown.pathNodes->releaseUnused();
   } catch (const std::bad_alloc&) {
