@@ -22,24 +22,36 @@ class NodePool {
   NodePool() = default;
   NodePool(const NodePool&) = delete;
   NodePool& operator=(const NodePool&) = delete;
-  ~NodePool() {
-    for (std::size_t b = 0; b < blocks_.size(); ++b) {
-      const std::size_t used = b + 1 == blocks_.size() ? used_ : blockSize(b);
-      T* nodes = std::launder(reinterpret_cast<T*>(blocks_[b].get()));
-      for (std::size_t i = 0; i < used; ++i) nodes[i].~T();
-    }
-  }
+  ~NodePool() { destroyNodes(); }
 
   // A new default-constructed node.
   T* make() {
-    if (blocks_.empty() || used_ == blockSize(blocks_.size() - 1)) {
-      blocks_.push_back(std::unique_ptr<Slot[]>(new Slot[blockSize(blocks_.size())]));
+    if (blocks_.empty()) {
+      addBlock();
+    } else if (used_ == blockSize(current_)) {
+      if (current_ + 1 == blocks_.size()) addBlock();
+      ++current_;
       used_ = 0;
     }
-    T* node = ::new (static_cast<void*>(&blocks_.back()[used_])) T();
+    T* node = ::new (static_cast<void*>(&blocks_[current_][used_])) T();
     ++used_;
     node->pooled = 1;
     return node;
+  }
+
+  // Destroys every node made so far and keeps the blocks for the nodes made
+  // next, so that growing again reuses memory already touched. Every link
+  // to the old nodes must be gone.
+  void clear() {
+    destroyNodes();
+    current_ = 0;
+    used_ = 0;
+  }
+
+  // Frees the blocks kept past the one nodes are made in, so that a pool
+  // reused for fewer nodes holds no more memory than they need.
+  void releaseUnused() {
+    if (blocks_.size() > current_ + 1) blocks_.resize(current_ + 1);
   }
 
  private:
@@ -50,8 +62,20 @@ class NodePool {
   // Blocks double from 64 nodes up to 16,384, so that small builds stay small.
   static std::size_t blockSize(std::size_t block) { return std::size_t{64} << (block < 8 ? block : 8); }
 
+  void addBlock() { blocks_.push_back(std::unique_ptr<Slot[]>(new Slot[blockSize(blocks_.size())])); }
+
+  // Nodes are made block after block up to used_ nodes of the current one.
+  void destroyNodes() {
+    for (std::size_t b = 0; b < blocks_.size() && b <= current_; ++b) {
+      const std::size_t used = b == current_ ? used_ : blockSize(b);
+      T* nodes = std::launder(reinterpret_cast<T*>(blocks_[b].get()));
+      for (std::size_t i = 0; i < used; ++i) nodes[i].~T();
+    }
+  }
+
   std::vector<std::unique_ptr<Slot[]>> blocks_;
-  std::size_t used_ = 0;  // nodes made in the last block
+  std::size_t current_ = 0;  // the block nodes are made in
+  std::size_t used_ = 0;     // nodes made in the current block
 };
 
 // The deleter of a link between pooled nodes: nodes of a pool stay to it;

@@ -33,11 +33,12 @@ void growBranch(GrowthContext& context, int index, const GrowthSettings& setting
   record.centreFraction = generator.realBetween(settings.treeCenter * (1 - settings.treeCenterVariation),
                                                 settings.treeCenter * (1 + settings.treeCenterVariation));
   const double qB = settings.qualityShift / s + 1;
+  context.curves.fit(s);
 
   for (int p = 0; p < 2 * s; ++p) {
     PathNode& last = *record.tail;
     const Vec3 from = last.position;
-    const double t1 = std::min(static_cast<double>(p) / s, 1.0);
+    const StepCurve& curve = context.curves.at(p);
 
     steerBranch(context, index, p, settings);
     Vec3 end = from + record.direction;
@@ -63,7 +64,7 @@ void growBranch(GrowthContext& context, int index, const GrowthSettings& setting
     }
     node.position = end;
 
-    record.thickness = record.thickness + std::sin(t1 * kPi) * record.step;
+    record.thickness = record.thickness + curve.sinHalf * record.step;
     node.thickness = record.thickness;
     node.direction = end - from;
     const int stepIndex = p < s ? p : s;

@@ -28,12 +28,14 @@ void steerBranch(GrowthContext& context, int index, int p, const GrowthSettings&
   const int s = settings.segments;
   const Vec3 t = record.tail->position;
   const Vec3 old = record.direction;
-  const double t1 = std::min(static_cast<double>(p) / s, 1.0);
+  context.curves.fit(s);
+  const StepCurve& curve = context.curves.at(p);
+  const double t1 = curve.t1;
   const double t2 = std::min(static_cast<double>(p) / (2 * s), 1.0);
 
   const Vec3 target = steeringTarget(context, t, t1, settings);
   Vec3 toward = normalized(Vec3{target.x - t.x, 0.0, target.z - t.z});
-  toward.y = (1 - t2) * settings.branchBend - std::pow(t1, 8) * settings.trunkConnectionBend;
+  toward.y = (1 - t2) * settings.branchBend - curve.pow8 * settings.trunkConnectionBend;
 
   // Only an end above its own tree-centre height sags.
   double sag = (settings.backgroundTop * record.centreFraction - t.y) * (t1 * t1);
@@ -43,7 +45,7 @@ void steerBranch(GrowthContext& context, int index, int p, const GrowthSettings&
 
   // Push off the tip's surface.
   const double ni = settings.normalsInfluence;
-  const double c = std::cos(t1 * kHalfPi) * ni + (1 - t1) * (1 - ni);
+  const double c = curve.cosQuarter * ni + (1 - t1) * (1 - ni);
   direction = direction - record.tipNormal * ni * c;
 
   direction = crookedDirection(direction, (1 - t1) * settings.branchCrookedness, context.generator);

@@ -18,11 +18,13 @@ namespace {
 
 // Tips, ordering, trunks and branches. record receives the trunk clamp;
 // settings take the trunk count grown.
-void growAll(GrowthContext& context, const CapturedPolygons& polygons, GrowthSettings& settings,
-             GrowthRecordFields record, const GrowthRun& run) {
+void growAll(GrowthContext& context, LastGrowth& last, GrowthSettings& settings, GrowthRecordFields record,
+             const GrowthRun& run) {
+  const CapturedPolygons& polygons = last.polygons;
   const std::span<BranchRecord> records = context.records;
   if (!records.empty()) {
-    distributeTips(records, polygons.records.get(), polygons.count, settings, context.generator, run.searchMode);
+    distributeTips(records, polygons.records.get(), polygons.count, settings, context.generator, run.searchMode,
+                   last.flatPolygons);
   }
 
   orderBranches(records, settings.sortBranches != 0);
@@ -56,6 +58,9 @@ int grow(LastGrowth& last, const GrowthSettings& settings, GrowthRecordFields re
 
   if (settings.randomSeed != 0) run.generator.reseed(settings.randomSeed);
   record.backgroundTop = highestPoint(polygons.records.get(), polygons.count);
+  // The last growth's node blocks are kept, emptied, for this one: memory
+  // already touched costs no page faults.
+  std::unique_ptr<NodePool<PathNode>> pool = std::move(grown.pathNodes);
   releaseBranches(grown);
 
   // Out of memory anywhere (the records, a path node) fails the whole growth
@@ -64,13 +69,19 @@ int grow(LastGrowth& last, const GrowthSettings& settings, GrowthRecordFields re
     GrowthSettings growing = settings;
     growing.backgroundTop = record.backgroundTop;
     const int count = growing.branches;
-    grown.pathNodes = std::make_unique<NodePool<PathNode>>();
+    if (pool) {
+      pool->clear();
+    } else {
+      pool = std::make_unique<NodePool<PathNode>>();
+    }
+    grown.pathNodes = std::move(pool);
     grown.records = std::make_unique<BranchRecord[]>(static_cast<size_t>(count));
     grown.count = count;
     for (int i = 0; i < count; ++i) grown.records[i].nodePool = grown.pathNodes.get();
     GrowthContext context{std::span<BranchRecord>(grown.records.get(), static_cast<size_t>(count)), run.generator,
-                          nullptr, 1.0};
-    growAll(context, polygons, growing, record, run);
+                          nullptr, 1.0, {}};
+    growAll(context, last, growing, record, run);
+    grown.pathNodes->releaseUnused();
   } catch (const std::bad_alloc&) {
     releaseBranches(grown);
     return 1;

@@ -8,6 +8,7 @@ namespace gc {
 void releaseLastGrowth(LastGrowth& last) {
   releaseBranches(last.branches);
   releasePolygons(last.polygons);
+  last.flatPolygons.clear();
 }
 
 }  // namespace gc

@@ -2,15 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <utility>
 
 namespace gc {
 
 namespace {
 
 // Every coordinate inside the block, measured in cells from the block's
-// corner, stays below 2^24 (see layOut), so the rounding in (v − origin) /
-// cellSize moves a node or a search limit by less than 2^-20 of a cell. The
-// search ranges reach this much further on each side.
+// corner, stays below 2^24 (see layOut), so the rounding in (v − origin) ×
+// (1 / cellSize) moves a node or a search limit by less than 2^-20 of a
+// cell. The search ranges reach this much further on each side.
 constexpr double kMargin = 1.0 / 1024;
 constexpr double kLimit = 16777216.0;  // 2^24 cells
 constexpr std::size_t kFewAside = 256;
@@ -29,6 +31,9 @@ NodeGrid::NodeGrid(const NodeBox& expected, double cellSize, std::size_t cellBud
 void NodeGrid::layOut(const NodeBox& region, double cellSize) {
   cellSize_ = 0.0;
   grid_.clear();
+  boxes_.clear();
+  placed_.clear();
+  nextInCell_.clear();
   if (!isFiniteBox(region) || !std::isfinite(cellSize) || !(cellSize > 1e-100)) return;
   const Vec3 extent = region.high - region.low;
   // Cells no smaller than the budget allows.
@@ -53,6 +58,7 @@ void NodeGrid::layOut(const NodeBox& region, double cellSize) {
     if (!(std::fabs(origin[axis]) / size < kLimit)) return;
   }
   cellSize_ = size;
+  perCell_ = 1 / size;
   for (int axis = 0; axis < 3; ++axis) {
     origin_[axis] = origin[axis];
     cells_[axis] = cells[axis];
@@ -61,14 +67,15 @@ void NodeGrid::layOut(const NodeBox& region, double cellSize) {
 }
 
 bool NodeGrid::cellAlong(double v, int axis, std::int64_t& cell) const {
-  const double scaled = std::floor((v - origin_[axis]) / cellSize_);
+  const double scaled = (v - origin_[axis]) * perCell_;
   if (!(scaled >= 0 && scaled < static_cast<double>(cells_[axis]))) return false;
-  cell = static_cast<std::int64_t>(scaled);
+  cell = static_cast<std::int64_t>(scaled);  // the floor, for scaled ≥ 0
   return true;
 }
 
 bool NodeGrid::place(const IndexedNode& node) {
-  if (grid_.empty()) return false;
+  // Chains count in 32 bits; any node past that waits aside.
+  if (grid_.empty() || placed_.size() >= static_cast<std::size_t>(INT32_MAX)) return false;
   std::int64_t x = 0;
   std::int64_t y = 0;
   std::int64_t z = 0;
@@ -76,8 +83,14 @@ bool NodeGrid::place(const IndexedNode& node) {
     return false;
   }
   Cell& cell = grid_[static_cast<std::size_t>((x * cells_[1] + y) * cells_[2] + z)];
-  include(cell.box, node.position);
-  cell.nodes.push_back(node);
+  if (cell.box < 0) {
+    boxes_.emplace_back();
+    cell.box = static_cast<std::int32_t>(boxes_.size() - 1);
+  }
+  include(boxes_[static_cast<std::size_t>(cell.box)], node.position);
+  placed_.push_back(node);
+  nextInCell_.push_back(cell.head);
+  cell.head = static_cast<std::int32_t>(placed_.size() - 1);
   return true;
 }
 
@@ -93,13 +106,9 @@ void NodeGrid::add(const IndexedNode& node) {
 }
 
 void NodeGrid::grow() {
-  std::vector<IndexedNode> all;
-  all.reserve(count_);
+  std::vector<IndexedNode> all = std::move(placed_);
+  all.insert(all.end(), outside_.begin(), outside_.end());
   NodeBox region;
-  for (const Cell& cell : grid_) {
-    for (const IndexedNode& node : cell.nodes) all.push_back(node);
-  }
-  for (const IndexedNode& node : outside_) all.push_back(node);
   for (const IndexedNode& node : all) include(region, node.position);
   // Room around the nodes for the ones still to come.
   const Vec3 room = (region.high - region.low) * 0.1;
@@ -114,8 +123,8 @@ void NodeGrid::grow() {
 }
 
 void NodeGrid::rangeAlong(double v, double bound, int axis, std::int64_t& low, std::int64_t& high) const {
-  const double lowCell = (v - bound - origin_[axis]) / cellSize_;
-  const double highCell = (v + bound - origin_[axis]) / cellSize_;
+  const double lowCell = (v - bound - origin_[axis]) * perCell_;
+  const double highCell = (v + bound - origin_[axis]) * perCell_;
   low = 0;
   high = cells_[axis] - 1;
   // Far away or not finite: every cell along the axis.

@@ -35,9 +35,11 @@ class NodeGrid {
   void forEachWithin(const Vec3& point, const double& bound, Visit&& visit) const;
 
  private:
+  // A cell's nodes are a chain through placed_, newest first, and its box is
+  // one of boxes_: a search reads eight bytes of each empty cell it passes.
   struct Cell {
-    NodeBox box;
-    std::vector<IndexedNode> nodes;
+    std::int32_t head = -1;  // −1: empty
+    std::int32_t box = -1;   // set with the first node
   };
 
   // Lays out the block over region with cells of at least cellSize.
@@ -53,9 +55,13 @@ class NodeGrid {
   std::size_t cellBudget_;
   bool growable_ = true;  // false once growing left nodes outside
   double cellSize_ = 0.0;  // 0: no block, every node aside
+  double perCell_ = 0.0;   // 1 / cellSize_
   double origin_[3] = {0.0, 0.0, 0.0};
   std::int64_t cells_[3] = {0, 0, 0};
   std::vector<Cell> grid_;
+  std::vector<NodeBox> boxes_;  // of the cells that hold nodes
+  std::vector<IndexedNode> placed_;  // every node in the block, in the order placed
+  std::vector<std::int32_t> nextInCell_;  // per placed node, the next of its cell or −1
   std::vector<IndexedNode> outside_;    // finite, outside the block
   std::vector<IndexedNode> unbounded_;  // a non-finite component
   std::size_t count_ = 0;
@@ -75,8 +81,10 @@ void NodeGrid::forEachWithin(const Vec3& point, const double& bound, Visit&& vis
     for (std::int64_t y = low[1]; y <= high[1]; ++y) {
       const Cell* cell = &grid_[static_cast<std::size_t>((x * cells_[1] + y) * cells_[2] + low[2])];
       for (std::int64_t z = low[2]; z <= high[2]; ++z, ++cell) {
-        if (cell->nodes.empty() || lowerBound(cell->box, point) > bound) continue;
-        for (const IndexedNode& node : cell->nodes) visit(node);
+        if (cell->head < 0 || lowerBound(boxes_[static_cast<std::size_t>(cell->box)], point) > bound) continue;
+        for (std::int32_t i = cell->head; i >= 0; i = nextInCell_[static_cast<std::size_t>(i)]) {
+          visit(placed_[static_cast<std::size_t>(i)]);
+        }
       }
     }
   }

@@ -40,4 +40,16 @@ double highestPoint(const SourcePolygon* polygons, int count) {
   return top;
 }
 
+NodeBox polygonBounds(const SourcePolygon* polygons, int count) {
+  NodeBox box;
+  for (int i = 0; i < count; ++i) {
+    const SourcePolygon& polygon = polygons[i];
+    if (!polygon.vertices) continue;
+    for (int k = 0; k < polygon.vertexCount; ++k) {
+      if (isFinite(polygon.vertices[k])) include(box, polygon.vertices[k]);
+    }
+  }
+  return box;
+}
+
 }  // namespace gc

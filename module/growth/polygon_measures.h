@@ -1,6 +1,7 @@
 #pragma once
 
 #include "geometry/vec3.h"
+#include "growth/node_box.h"
 #include "growth/source_polygon.h"
 
 namespace gc {
@@ -20,5 +21,9 @@ double totalArea(const SourcePolygon* polygons, int count);
 // The greatest y of any vertex of the first count records, never below 0
 // (so 0 for no records or a shape entirely below the ground).
 double highestPoint(const SourcePolygon* polygons, int count);
+
+// The box around every finite vertex of the first count records; an empty
+// box (low above high) when there is none.
+NodeBox polygonBounds(const SourcePolygon* polygons, int count);
 
 }  // namespace gc

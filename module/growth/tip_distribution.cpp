@@ -1,6 +1,8 @@
 #include "growth/tip_distribution.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -28,10 +30,26 @@ double reachEstimate(const Vec3& tip, bool crown, const GrowthSettings& settings
   return std::sqrt(m * m + h * h);
 }
 
+// Where the tips will lie: the polygons' box, widened by the jitter.
+NodeBox tipRegion(const SourcePolygon* polygons, int polygonCount, double jitter) {
+  NodeBox region = polygonBounds(polygons, polygonCount);
+  const double room = std::fabs(jitter);
+  region.low = region.low - Vec3{room, room, room};
+  region.high = region.high + Vec3{room, room, room};
+  return region;
+}
+
+// A few cubes for every tip, so that the spacing queries read cubes that hold
+// about one tip each.
+std::size_t tipCubeBudget(int branches) {
+  return static_cast<std::size_t>(std::clamp(16.0 * branches, 4096.0, 16777216.0));
+}
+
 }  // namespace
 
 void distributeTips(std::span<BranchRecord> records, const SourcePolygon* polygons, int polygonCount,
-                    const GrowthSettings& settings, RandomSource& generator, SearchMode mode) {
+                    const GrowthSettings& settings, RandomSource& generator, SearchMode mode,
+                    FlatPolygonCache& flats) {
   const double area = totalArea(polygons, polygonCount);
   const double tipSpacing = std::sqrt(area / settings.branches) * settings.distributionPower;
   const int segments = settings.segments;
@@ -41,22 +59,19 @@ void distributeTips(std::span<BranchRecord> records, const SourcePolygon* polygo
   const double minimumStep = 0.2 * settings.backgroundTop / (2 * segments);
 
   // Each polygon is laid flat on its first draw and kept for the next ones.
-  std::vector<std::unique_ptr<FlatPolygon>> flat(static_cast<std::size_t>(polygonCount));
-  const auto flatPolygon = [&](int g) -> const FlatPolygon& {
-    std::unique_ptr<FlatPolygon>& slot = flat[static_cast<std::size_t>(g)];
-    if (!slot) slot = std::make_unique<FlatPolygon>(flattenPolygon(polygons[g]));
-    return *slot;
-  };
+  flats.resize(polygonCount);
 
-  // Every radius asked for is below tipSpacing.
-  PlacedTips placed(mode, tipSpacing);
+  // Every radius asked for is below tipSpacing. The tips lie on the polygons,
+  // moved along their normals by at most the jitter.
+  PlacedTips placed(mode, tipSpacing, tipRegion(polygons, polygonCount, settings.tipsJitter),
+                    tipCubeBudget(settings.branches));
   for (BranchRecord& record : records) {
     // Candidates keep a spacing that shrinks with each try; the last is taken untested.
     int g = 0;
     Vec3 p;
     for (int k = 0;;) {
       g = generator.intBetween(0, polygonCount - 1);
-      p = randomPointOn(flatPolygon(g), generator);
+      p = randomPointOn(flats.flat(polygons, g), generator);
       ++k;
       if (k > settings.iterations) break;
       const double radius = tipSpacing / (static_cast<double>(k) / settings.iterations + 1);
@@ -88,6 +103,12 @@ void distributeTips(std::span<BranchRecord> records, const SourcePolygon* polygo
     record.step = (reach / seriesSum) * 0.7;
     if (record.step < minimumStep) record.step = minimumStep;
   }
+}
+
+void distributeTips(std::span<BranchRecord> records, const SourcePolygon* polygons, int polygonCount,
+                    const GrowthSettings& settings, RandomSource& generator, SearchMode mode) {
+  FlatPolygonCache flats;
+  distributeTips(records, polygons, polygonCount, settings, generator, mode, flats);
 }
 
 }  // namespace gc

@@ -4,6 +4,7 @@
 
 #include "geometry/random_source.h"
 #include "growth/branch_record.h"
+#include "growth/flat_polygon_cache.h"
 #include "growth/source_polygon.h"
 #include "growth/growth_settings.h"
 #include "growth/search_mode.h"
@@ -18,7 +19,13 @@ namespace gc {
 // tipsJitter, tipSpacingTest, treeCenter, branchBend, branchThickness and
 // backgroundTop from settings. polygons must hold polygonCount ≥ 1 records.
 // mode chooses how the spacing test finds placed tips; both give the same
-// tips.
+// tips. The polygons are laid flat through flats, which keeps them for the
+// next distribution.
+void distributeTips(std::span<BranchRecord> records, const SourcePolygon* polygons, int polygonCount,
+                    const GrowthSettings& settings, RandomSource& generator, SearchMode mode,
+                    FlatPolygonCache& flats);
+
+// The same, laying the polygons flat afresh.
 void distributeTips(std::span<BranchRecord> records, const SourcePolygon* polygons, int polygonCount,
                     const GrowthSettings& settings, RandomSource& generator, SearchMode mode);
 

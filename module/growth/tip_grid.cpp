@@ -39,12 +39,86 @@ bool anyOf(const std::vector<Vec3>& tips, const Vec3& point, double radius) {
 
 }  // namespace
 
-TipGrid::TipGrid(double edge) : edge_(edge), usable_(edge >= kSmallestRadius && edge <= kLargest) {}
+TipGrid::TipGrid(double edge, const NodeBox& expected, std::size_t cubeBudget)
+    : edge_(edge), perEdge_(1 / edge), usable_(edge >= kSmallestRadius && edge <= kLargest) {
+  if (usable_ && cubeBudget > 0 && inRange(expected.low) && inRange(expected.high)) layOutBlock(expected, cubeBudget);
+}
+
+void TipGrid::layOutBlock(const NodeBox& expected, std::size_t cubeBudget) {
+  const double low[3] = {expected.low.x, expected.low.y, expected.low.z};
+  const double high[3] = {expected.high.x, expected.high.y, expected.high.z};
+  for (int axis = 0; axis < 3; ++axis) {
+    if (!(low[axis] <= high[axis])) return;
+  }
+  // Larger cubes until the block fits the budget; any edge gives the same answers.
+  for (;;) {
+    double total = 1;
+    for (int axis = 0; axis < 3; ++axis) {
+      blockLow_[axis] = cubeIndex(low[axis]);
+      blockCubes_[axis] = cubeIndex(high[axis]) - blockLow_[axis] + 1;
+      total = total * static_cast<double>(blockCubes_[axis]);
+    }
+    if (total <= static_cast<double>(cubeBudget)) break;
+    if (!(edge_ * 1.25 <= kLargest)) {
+      blockCubes_[0] = blockCubes_[1] = blockCubes_[2] = 0;
+      return;
+    }
+    edge_ = edge_ * 1.25;
+    perEdge_ = 1 / edge_;
+  }
+  blockHeads_.assign(static_cast<std::size_t>(blockCubes_[0] * blockCubes_[1] * blockCubes_[2]), -1);
+}
+
+std::int64_t TipGrid::blockSlot(std::int64_t i, std::int64_t j, std::int64_t k) const {
+  i -= blockLow_[0];
+  j -= blockLow_[1];
+  k -= blockLow_[2];
+  if (i < 0 || i >= blockCubes_[0] || j < 0 || j >= blockCubes_[1] || k < 0 || k >= blockCubes_[2]) return -1;
+  return (i * blockCubes_[1] + j) * blockCubes_[2] + k;
+}
+
+bool TipGrid::anyInBlock(const std::int64_t low[3], const std::int64_t high[3], const Vec3& point,
+                         double radius) const {
+  std::int64_t from[3];
+  std::int64_t to[3];
+  for (int axis = 0; axis < 3; ++axis) {
+    from[axis] = std::max<std::int64_t>(low[axis] - blockLow_[axis], 0);
+    to[axis] = std::min<std::int64_t>(high[axis] - blockLow_[axis], blockCubes_[axis] - 1);
+    if (from[axis] > to[axis]) return false;
+  }
+  for (std::int64_t i = from[0]; i <= to[0]; ++i) {
+    for (std::int64_t j = from[1]; j <= to[1]; ++j) {
+      const std::int32_t* heads = &blockHeads_[static_cast<std::size_t>((i * blockCubes_[1] + j) * blockCubes_[2])];
+      for (std::int64_t k = from[2]; k <= to[2]; ++k) {
+        for (std::int32_t t = heads[k]; t >= 0; t = blockTips_[static_cast<std::size_t>(t)].next) {
+          if (closer(point, radius, blockTips_[static_cast<std::size_t>(t)].tip)) return true;
+        }
+      }
+    }
+  }
+  return false;
+}
+
+bool TipGrid::anyInCube(std::int64_t i, std::int64_t j, std::int64_t k, const Vec3& point, double radius) const {
+  const std::int64_t slot = blockSlot(i, j, k);
+  if (slot >= 0) {
+    for (std::int32_t t = blockHeads_[static_cast<std::size_t>(slot)]; t >= 0;
+         t = blockTips_[static_cast<std::size_t>(t)].next) {
+      if (closer(point, radius, blockTips_[static_cast<std::size_t>(t)].tip)) return true;
+    }
+    return false;
+  }
+  if (cubes_.empty()) return false;
+  const auto cube = cubes_.find(cubeKey(i, j, k));
+  return cube != cubes_.end() && anyOf(cube->second, point, radius);
+}
 
 std::int64_t TipGrid::cubeIndex(double coordinate) const {
-  const double index = std::floor(coordinate / edge_);
-  return static_cast<std::int64_t>(std::clamp(index, -static_cast<double>(kIndexLimit),
-                                              static_cast<double>(kIndexLimit)));
+  // Any map that never decreases will do, as long as tips and queries share it.
+  const double index = std::clamp(coordinate * perEdge_, -static_cast<double>(kIndexLimit),
+                                  static_cast<double>(kIndexLimit));
+  const auto truncated = static_cast<std::int64_t>(index);
+  return static_cast<double>(truncated) > index ? truncated - 1 : truncated;
 }
 
 void TipGrid::add(const Vec3& tip) {
@@ -54,7 +128,17 @@ void TipGrid::add(const Vec3& tip) {
     outliers_.push_back(tip);
     return;
   }
-  cubes_[cubeKey(cubeIndex(tip.x), cubeIndex(tip.y), cubeIndex(tip.z))].push_back(tip);
+  const std::int64_t i = cubeIndex(tip.x);
+  const std::int64_t j = cubeIndex(tip.y);
+  const std::int64_t k = cubeIndex(tip.z);
+  const std::int64_t slot = blockSlot(i, j, k);
+  if (slot < 0) {
+    cubes_[cubeKey(i, j, k)].push_back(tip);
+    return;
+  }
+  std::int32_t& head = blockHeads_[static_cast<std::size_t>(slot)];
+  blockTips_.push_back(ChainedTip{tip, head});
+  head = static_cast<std::int32_t>(blockTips_.size() - 1);
 }
 
 bool TipGrid::anyCloser(const Vec3& point, double radius) const {
@@ -74,11 +158,12 @@ bool TipGrid::anyCloser(const Vec3& point, double radius) const {
     cubes *= high[axis] - low[axis] + 1;
     if (cubes > kMostCubes) return anyOf(inOrder_, point, radius);
   }
+  // Without cubes by key every tip in range is in the block's part of the range.
+  if (cubes_.empty()) return anyInBlock(low, high, point, radius) || anyOf(outliers_, point, radius);
   for (std::int64_t i = low[0]; i <= high[0]; ++i) {
     for (std::int64_t j = low[1]; j <= high[1]; ++j) {
       for (std::int64_t k = low[2]; k <= high[2]; ++k) {
-        const auto cube = cubes_.find(cubeKey(i, j, k));
-        if (cube != cubes_.end() && anyOf(cube->second, point, radius)) return true;
+        if (anyInCube(i, j, k, point, radius)) return true;
       }
     }
   }

@@ -5,8 +5,8 @@
 
 namespace gc {
 
-PlacedTips::PlacedTips(SearchMode mode, double cellSize) {
-  if (mode == SearchMode::Indexed) grid_.emplace(cellSize);
+PlacedTips::PlacedTips(SearchMode mode, double cellSize, const NodeBox& expected, std::size_t cubeBudget) {
+  if (mode == SearchMode::Indexed) grid_.emplace(cellSize, expected, cubeBudget);
 }
 
 void PlacedTips::insertByX(const Vec3& tip) {

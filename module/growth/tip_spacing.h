@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <vector>
 
@@ -16,14 +17,15 @@ namespace gc {
 // the left; a tip whose x equals that of tips already present goes after
 // them, so the order depends only on the order of adding. Indexed keeps
 // them in a TipGrid of cubes of edge cellSize (the largest radius asked
-// for), which gives the scan's every answer. A tip whose x is NaN has no
+// for) laid densely over the expected region, which gives the scan's every
+// answer. A tip whose x is NaN has no
 // place in an x order, and the scan's answers then depend on where it was
 // put: from such a tip on, Indexed keeps the x order as Reference does
 // (rebuilt from the tips in the order they came) and scans.
 class PlacedTips {
  public:
   PlacedTips() = default;
-  PlacedTips(SearchMode mode, double cellSize);
+  PlacedTips(SearchMode mode, double cellSize, const NodeBox& expected = {}, std::size_t cubeBudget = 0);
 
   void add(const Vec3& tip);
 

@@ -70,5 +70,30 @@ TEST(NodePoolTest, NodesMadeWithNewAreDeletedByTheirLinks) {
   EXPECT_EQ(destroyed, 4);
 }
 
+// Cleared and filled again, over fewer and more blocks than before (and once
+// with the blocks past the first freed): every node is destroyed exactly
+// once, and nodes made after a clear start fresh.
+TEST(NodePoolTest, AClearedPoolDestroysItsNodesOnceAndMakesFreshOnes) {
+  int destroyed = 0;
+  int made = 0;
+  {
+    NodePool<CountedNode> pool;
+    for (const int count : {1000, 10, 0, 5000, 64, 65}) {
+      pool.clear();
+      EXPECT_EQ(destroyed, made) << "before " << count;
+      if (count == 0) pool.releaseUnused();
+      for (int i = 0; i < count; ++i) {
+        CountedNode* node = pool.make();
+        EXPECT_EQ(node->value, 0);
+        EXPECT_EQ(node->destroyed, nullptr);
+        node->destroyed = &destroyed;
+        node->value = i + 1;
+        ++made;
+      }
+    }
+  }
+  EXPECT_EQ(destroyed, made);
+}
+
 }  // namespace
 }  // namespace gc

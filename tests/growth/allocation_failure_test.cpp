@@ -87,21 +87,31 @@ class AllocationFailure : public GrowthTest {
 };
 
 TEST_F(AllocationFailure, AnyFailedAllocationFailsTheGrowthAndLeavesNoRecords) {
-  const long total = allocationsOfAGrowth();
-  ASSERT_GT(total, 100);
   RandomSource reference(1);
   ASSERT_EQ(growInto(lastGrowth, instance, reference), 0);
   const std::string complete = pathsReport(lastGrowth.branches, instance.backgroundTop, 0);
 
-  // The record array (the first allocation), then nodes of tips, trunks and branches.
-  for (long n : {0L, 1L, 2L, total / 3, total / 2, total - 1}) {
-    EXPECT_EQ(growFailingAt(n), 1) << n;
-    EXPECT_FALSE(lastGrowth.branches.records) << n;
-    EXPECT_EQ(lastGrowth.branches.count, 0) << n;
-    // The next growth starts clean and gives the whole tree.
-    RandomSource generator(1);
-    ASSERT_EQ(growInto(lastGrowth, instance, generator), 0);
-    EXPECT_EQ(pathsReport(lastGrowth.branches, instance.backgroundTop, 0), complete) << n;
+  // With the crown laid flat afresh (a failure may come while laying it flat)
+  // and with it kept from the growth before.
+  for (const bool keptFlat : {false, true}) {
+    const auto prepare = [&] {
+      if (!keptFlat) lastGrowth.flatPolygons.clear();
+    };
+    prepare();
+    const long total = allocationsOfAGrowth();
+    ASSERT_GT(total, 50);
+    // The record array (the first allocation), then nodes of tips, trunks and branches.
+    for (long n : {0L, 1L, 2L, total / 3, total / 2, total - 1}) {
+      prepare();
+      EXPECT_EQ(growFailingAt(n), 1) << n << (keptFlat ? ", kept flat" : "");
+      EXPECT_FALSE(lastGrowth.branches.records) << n;
+      EXPECT_EQ(lastGrowth.branches.count, 0) << n;
+      // The next growth starts clean and gives the whole tree.
+      prepare();
+      RandomSource generator(1);
+      ASSERT_EQ(growInto(lastGrowth, instance, generator), 0);
+      EXPECT_EQ(pathsReport(lastGrowth.branches, instance.backgroundTop, 0), complete) << n;
+    }
   }
 }
 

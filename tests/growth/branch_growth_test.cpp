@@ -34,13 +34,13 @@ struct BranchFixture {
   // Grows the branch and returns the number of raw draws it took.
   std::int64_t grow(std::uint32_t seed = 11) {
     RandomSource generator(seed);
-    GrowthContext context{all(), generator, nullptr, 1.0};
+    GrowthContext context{all(), generator, nullptr, 1.0, {}};
     growBranch(context, 1, growthSettings(instance));
     return drawsBetween(seed, generator.state());
   }
   Vec3 steer(int p) {
     RandomSource generator(11);
-    GrowthContext context{all(), generator, nullptr, 1.0};
+    GrowthContext context{all(), generator, nullptr, 1.0, {}};
     steerBranch(context, 1, p, growthSettings(instance));
     return branch().direction;
   }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <limits>
 #include <string>
 #include <vector>
@@ -63,7 +64,8 @@ TEST(SpacingTest, RandomRejectionDrawsOnceAndRejectsOnAOne) {
 
 // The grid answers every query as the scan does, over tips and queries on a
 // lattice (many distances exactly equal to the radius, many equal x), tips
-// far outside the cubes, and points and radii that are not finite.
+// far outside the cubes, points and radii that are not finite, and dense
+// blocks that hold all, some or none of the tips.
 TEST(PlacedTips, TheGridAnswersAsTheScan) {
   constexpr double kInfinity = std::numeric_limits<double>::infinity();
   constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -75,6 +77,8 @@ TEST(PlacedTips, TheGridAnswersAsTheScan) {
     const char* name;
     double cellSize;
     std::vector<Vec3> extraTips;  // after the lattice tips
+    NodeBox expected{};
+    std::size_t cubeBudget = 0;
   } cases[] = {
       {"lattice tips", 1.0, {}},
       {"cubes smaller than the radius", 0.3, {}},
@@ -82,10 +86,16 @@ TEST(PlacedTips, TheGridAnswersAsTheScan) {
       {"tips that are not finite", 1.0, {{kInfinity, 0, 0}, {0, -kInfinity, 0}, {0, 0, kNaN}}},
       {"a tip with a NaN x: the x order from then on", 1.0, {{kNaN, 0, 0}, {0.5, 0.5, 0.5}}},
       {"cubes of no usable size", 0.0, {}},
+      {"a block over every tip", 1.0, {}, {{-4, -4, -4}, {4, 4, 4}}, 4096},
+      {"a block over part of the tips, the rest by key", 0.3, {}, {{-1.1, -4, 0.2}, {2.9, 1.3, 4}}, 4096},
+      {"a block of fewer cubes than it needs: larger cubes", 0.3, {{1e120, 0, 0}}, {{-4, -4, -4}, {4, 4, 4}}, 5},
+      {"a block away from every tip", 1.0, {}, {{10, 10, 10}, {12, 12, 12}}, 4096},
+      {"a block of one point", 1.0, {}, {{0.5, 0.5, 0.5}, {0.5, 0.5, 0.5}}, 4096},
+      {"a block that is not finite: every cube by key", 1.0, {}, {{-kInfinity, 0, 0}, {4, 4, 4}}, 4096},
   };
   for (const auto& c : cases) {
     PlacedTips scan;
-    PlacedTips grid(SearchMode::Indexed, c.cellSize);
+    PlacedTips grid(SearchMode::Indexed, c.cellSize, c.expected, c.cubeBudget);
     std::vector<Vec3> tips;
     for (int n = 0; n < 300; ++n) tips.push_back(lattice(0.5));
     tips.insert(tips.end(), c.extraTips.begin(), c.extraTips.end());
