@@ -10,7 +10,6 @@
 #include "output/point_maps.h"
 #include "output/ring_centreline.h"
 #include "output/ring_quads.h"
-#include "output/square_ring.h"
 #include "output/tube_cap.h"
 #include "output/tube_radius.h"
 
@@ -210,18 +209,26 @@ class TreeTubeWriter {
 
   static const char* surfaceOf(const SkeletonNode& node) { return node.isTwig ? kTwigSurface : kTrunkSurface; }
 
+  // The corners are those of makeSquareRing(r, r) placed in the frame.
   TubeRing writeRing(const SkeletonNode& node, const Vec3& centre, const SegmentFrame& frame, double r, double along,
                      int depth) {
-    std::array<Vec3, 4> corners;
-    makeSquareRing(corners, r, r, 0.0, 0.0);
+    const Vec3 y[2] = {frame.axisY * r, frame.axisY * -r};
+    const Vec3 z[2] = {frame.axisZ * r, frame.axisZ * -r};
     const float thick = static_cast<float>(std::clamp(ratio(r, settings_.thickReference), 0.0, 1.0));
+    PointMapValues maps = mapValues(along, thick, 0.0f, frame.axisX, depth, node.stepIndex);
     TubeRing ring;
-    for (int k = 0; k < 4; ++k) {
-      const Vec3 corner = (centre + frame.axisY * corners[k].y) + frame.axisZ * corners[k].z;
-      ring[k] = mesh_.addPoint(corner);
-      writeMaps(ring[k], along, thick, static_cast<float>(k * 0.25), frame.axisX, depth, node.stepIndex);
-    }
+    ring[0] = writePoint((centre + y[0]) + z[0], maps, 0);
+    ring[1] = writePoint((centre + y[1]) + z[0], maps, 1);
+    ring[2] = writePoint((centre + y[1]) + z[1], maps, 2);
+    ring[3] = writePoint((centre + y[0]) + z[1], maps, 3);
     return ring;
+  }
+
+  GCPointID writePoint(const Vec3& position, PointMapValues& maps, int corner) {
+    const GCPointID point = mesh_.addPoint(position);
+    maps.uv[0] = static_cast<float>(corner * 0.25);
+    writePointMaps(context_, mesh_, point, maps);
+    return point;
   }
 
   // A pyramid as high as the ring's radius, its apex on the axis beyond the ring.
@@ -229,13 +236,13 @@ class TreeTubeWriter {
                 double along, int depth, CapSide side) {
     const GCPointID apex = mesh_.addPoint(centre + outward * r);
     const Vec3 growth = side == CapSide::Tip ? outward : -outward;
-    writeMaps(apex, along, 0.0f, 0.125f, growth, depth, node.stepIndex);
+    writePointMaps(context_, mesh_, apex, mapValues(along, 0.0f, 0.125f, growth, depth, node.stepIndex));
     writeTubeCap(mesh_, ring, apex, side, surfaceOf(node), subdivide_, vAt(along));
   }
 
-  void writeMaps(GCPointID point, double along, float thick, float u, const Vec3& growth, int depth, int stepIndex) {
+  PointMapValues mapValues(double along, float thick, float u, const Vec3& growth, int depth, int stepIndex) const {
     const float range = static_cast<float>(std::clamp(ratio(along, settings_.referenceLength), 0.0, 1.0));
-    writePointMaps(context_, mesh_, point, range, thick, u, static_cast<float>(vAt(along)), growth, depth, stepIndex);
+    return pointMapValues(range, thick, u, static_cast<float>(vAt(along)), growth, depth, stepIndex);
   }
 
   const OutputContext& context_;
