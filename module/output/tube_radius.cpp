@@ -27,14 +27,6 @@ void TubeRadii::indexAll() const {
   }
 }
 
-std::size_t TubeRadii::add(const SkeletonNode* node, double radius, std::size_t parent) {
-  const std::size_t index = entries_.size();
-  entries_.push_back({node, radius});
-  rights_.push_back(kNone);
-  if (parent < index) rights_[parent] = static_cast<std::uint32_t>(index);
-  return index;
-}
-
 std::size_t TubeRadii::indexOf(const SkeletonNode* node) const {
   if (indexed_ < entries_.size() || slots_.empty()) indexAll();
   const std::uint32_t index = slots_[slotOf(node)];
@@ -55,13 +47,17 @@ TubeRadii pipeRadii(const TubeSettings& settings, const SkeletonNode& root) {
     const SkeletonNode* node;
     std::size_t parent;  // the entry whose right child it is, or kNone
   };
+  // Each chain is added along left, its side chains stacked to follow, the
+  // deepest first.
   std::vector<Pending> pending{{&root, TubeRadii::kNone}};
   while (!pending.empty()) {
     const Pending next = pending.back();
     pending.pop_back();
-    const std::size_t index = radii.add(next.node, 0.0, next.parent);
-    if (next.node->right) pending.push_back({next.node->right.get(), index});
-    if (next.node->left) pending.push_back({next.node->left.get(), TubeRadii::kNone});
+    std::size_t parent = next.parent;
+    for (const SkeletonNode* node = next.node; node != nullptr; node = node->left.get(), parent = TubeRadii::kNone) {
+      const std::size_t index = radii.add(node, 0.0, parent);
+      if (node->right) pending.push_back({node->right.get(), index});
+    }
   }
   for (std::size_t i = radii.size(); i-- > 0;) {
     const SkeletonNode* node = radii[i].node;
