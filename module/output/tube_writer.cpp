@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <limits>
+#include <span>
 #include <vector>
 
 #include "output/parallel_transport.h"
@@ -124,27 +125,7 @@ class TreeTubeWriter {
     ringCentreline(centres, radii, fixedFirst ? chain.hostFrame.axisX : Vec3{}, rings);
     std::vector<SegmentFrame>& frames = frames_;
     frames.resize(rings.size());
-    TubeRing previousRing{};
-    TubeRing firstRing{};
-    for (std::size_t k = 0; k < rings.size(); ++k) {
-      const std::size_t i = rings[k].node;
-      frames[k] = k == 0 ? (fixedFirst ? chain.hostFrame : transportFrame(chain.hostFrame, rings[k].tangent))
-                         : transportFrame(frames[k - 1], rings[k].tangent);
-      const TubeRing ring = writeRing(*nodes[i], centres[i], frames[k], radii[i], along[i], chain.depth);
-      const double v = vAt(along[i]);
-      if (k == 0) {
-        firstRing = ring;
-        if (closeFoot) {
-          writeCap(ring, *nodes[i], centres[i], -rings[k].tangent, radii[i], along[i], chain.depth, CapSide::Foot);
-        }
-      } else {
-        writeRingQuads(mesh_, previousRing, ring, surfaceOf(*nodes[i]), subdivide_, v, vAt(along[rings[k - 1].node]));
-      }
-      previousRing = ring;
-    }
-    const std::size_t tip = rings.back().node;
-    writeCap(previousRing, *nodes[tip], centres[tip], rings.back().tangent, radii[tip], along[tip], chain.depth,
-             CapSide::Tip);
+    const TubeRing firstRing = writeRings(chain, fixedFirst, closeFoot, rings, frames, nodes, centres, radii, along);
 
     // Side chains, each leaving from the host's axis between the rings around
     // its node; queued tip first so that the one nearest the base comes next.
@@ -166,6 +147,39 @@ class TreeTubeWriter {
     }
     std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(queued), pending.end());
     return TubeBase{firstRing, frames.front()};
+  }
+
+  // Writes a chain's rings with the quads between them and its caps, each
+  // ring's frame into frames. Returns the first ring. The arrays come as
+  // views, which the host's calls leave alone.
+  TubeRing writeRings(const PendingChain& chain, bool fixedFirst, bool closeFoot, std::span<const CentrelineRing> rings,
+                      std::span<SegmentFrame> frames, std::span<const SkeletonNode* const> nodes,
+                      std::span<const Vec3> centres, std::span<const double> radii, std::span<const double> along) {
+    TubeRing previousRing{};
+    TubeRing firstRing{};
+    double previousV = 0.0;
+    for (std::size_t k = 0; k < rings.size(); ++k) {
+      const std::size_t i = rings[k].node;
+      frames[k] = k == 0 ? (fixedFirst ? chain.hostFrame : transportFrame(chain.hostFrame, rings[k].tangent))
+                         : transportFrame(frames[k - 1], rings[k].tangent);
+      const double lengthRatio = ratio(along[i], settings_.referenceLength);
+      const double v = settings_.vBase + lengthRatio;  // vAt(along[i])
+      const TubeRing ring = writeRing(*nodes[i], centres[i], frames[k], radii[i], lengthRatio, v, chain.depth);
+      if (k == 0) {
+        firstRing = ring;
+        if (closeFoot) {
+          writeCap(ring, *nodes[i], centres[i], -rings[k].tangent, radii[i], along[i], chain.depth, CapSide::Foot);
+        }
+      } else {
+        writeRingQuads(mesh_, previousRing, ring, surfaceOf(*nodes[i]), subdivide_, v, previousV);
+      }
+      previousRing = ring;
+      previousV = v;
+    }
+    const std::size_t tip = rings.back().node;
+    writeCap(previousRing, *nodes[tip], centres[tip], rings.back().tangent, radii[tip], along[tip], chain.depth,
+             CapSide::Tip);
+    return firstRing;
   }
 
   // Adds the chain's nodes to the report, when one is kept. Returns the index
@@ -210,12 +224,15 @@ class TreeTubeWriter {
   static const char* surfaceOf(const SkeletonNode& node) { return node.isTwig ? kTwigSurface : kTrunkSurface; }
 
   // The corners are those of makeSquareRing(r, r) placed in the frame.
-  TubeRing writeRing(const SkeletonNode& node, const Vec3& centre, const SegmentFrame& frame, double r, double along,
-                     int depth) {
+  // lengthRatio is the length along the tree over the reference length, v
+  // the ring's "GC_branch" v.
+  TubeRing writeRing(const SkeletonNode& node, const Vec3& centre, const SegmentFrame& frame, double r,
+                     double lengthRatio, double v, int depth) {
     const Vec3 y[2] = {frame.axisY * r, frame.axisY * -r};
     const Vec3 z[2] = {frame.axisZ * r, frame.axisZ * -r};
     const float thick = static_cast<float>(std::clamp(ratio(r, settings_.thickReference), 0.0, 1.0));
-    PointMapValues maps = mapValues(along, thick, 0.0f, frame.axisX, depth, node.stepIndex);
+    PointMapValues maps = pointMapValues(static_cast<float>(std::clamp(lengthRatio, 0.0, 1.0)), thick, 0.0f,
+                                         static_cast<float>(v), frame.axisX, depth, node.stepIndex);
     TubeRing ring;
     ring[0] = writePoint((centre + y[0]) + z[0], maps, 0);
     ring[1] = writePoint((centre + y[1]) + z[0], maps, 1);
