@@ -47,6 +47,17 @@ SegmentFrame ringFrame(const SegmentFrame& previous, const Vec3& segment) {
   return frame;
 }
 
+// The frames of a chain's rings: first for the first ring, each later one
+// carried from the one before. All frames come before any ring is written,
+// in a loop of their own with transportFrame inlined (and kept out of the
+// writer), so that the processor overlaps one frame's work with the next
+// one's.
+[[gnu::flatten, gnu::noinline]] void carryFrames(const SegmentFrame& first, std::span<const CentrelineRing> rings,
+                                                 std::span<SegmentFrame> frames) {
+  frames[0] = first;
+  for (std::size_t k = 1; k < rings.size(); ++k) frames[k] = transportFrame(frames[k - 1], rings[k].tangent);
+}
+
 // a / b, or 0 when b is 0.
 double ratio(double a, double b) { return b != 0.0 ? a / b : 0.0; }
 
@@ -158,10 +169,9 @@ class TreeTubeWriter {
     TubeRing previousRing{};
     TubeRing firstRing{};
     double previousV = 0.0;
+    carryFrames(fixedFirst ? chain.hostFrame : transportFrame(chain.hostFrame, rings[0].tangent), rings, frames);
     for (std::size_t k = 0; k < rings.size(); ++k) {
       const std::size_t i = rings[k].node;
-      frames[k] = k == 0 ? (fixedFirst ? chain.hostFrame : transportFrame(chain.hostFrame, rings[k].tangent))
-                         : transportFrame(frames[k - 1], rings[k].tangent);
       const double lengthRatio = ratio(along[i], settings_.referenceLength);
       const double v = settings_.vBase + lengthRatio;  // vAt(along[i])
       const TubeRing ring = writeRing(*nodes[i], centres[i], frames[k], radii[i], lengthRatio, v, chain.depth);
