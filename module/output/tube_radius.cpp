@@ -41,8 +41,11 @@ double grownRadius(const TubeSettings& settings, const SkeletonNode& node) {
 
 TubeRadii pipeRadii(const TubeSettings& settings, const SkeletonNode& root) {
   // Pre-order, left before right, then visited backwards: every node after
-  // the nodes it carries. A left child's entry is the next one.
+  // the nodes it carries. A left child's entry is the next one, a right
+  // child's is kept by its parent's. Each entry holds its node's grown
+  // radius until the backward walk, which so reads no node again.
   TubeRadii radii;
+  std::vector<std::uint8_t> withLeft;  // by entry: whether the node has a left child
   struct Pending {
     const SkeletonNode* node;
     std::size_t parent;  // the entry whose right child it is, or kNone
@@ -55,15 +58,16 @@ TubeRadii pipeRadii(const TubeSettings& settings, const SkeletonNode& root) {
     pending.pop_back();
     std::size_t parent = next.parent;
     for (const SkeletonNode* node = next.node; node != nullptr; node = node->left.get(), parent = TubeRadii::kNone) {
-      const std::size_t index = radii.add(node, 0.0, parent);
+      const std::size_t index = radii.add(node, grownRadius(settings, *node), parent);
+      withLeft.push_back(node->left ? 1 : 0);
       if (node->right) pending.push_back({node->right.get(), index});
     }
   }
   for (std::size_t i = radii.size(); i-- > 0;) {
-    const SkeletonNode* node = radii[i].node;
-    const double left = node->left ? radii.at(node->left.get(), i + 1) : 0.0;
-    const double right = node->right ? radii.at(node->right.get(), radii.rightOf(i)) : 0.0;
-    radii[i].radius = std::max(grownRadius(settings, *node), std::sqrt(left * left + right * right));
+    const double left = withLeft[i] != 0 ? radii[i + 1].radius : 0.0;
+    const std::size_t rightEntry = radii.rightOf(i);
+    const double right = rightEntry != TubeRadii::kNone ? radii[rightEntry].radius : 0.0;
+    radii[i].radius = std::max(radii[i].radius, std::sqrt(left * left + right * right));
   }
 
   const double tips = settings.tipsThickness;

@@ -47,14 +47,15 @@ SegmentFrame ringFrame(const SegmentFrame& previous, const Vec3& segment) {
   return frame;
 }
 
-// The frames of a chain's rings: first for the first ring, each later one
-// carried from the one before. All frames come before any ring is written,
-// in a loop of their own with transportFrame inlined (and kept out of the
-// writer), so that the processor overlaps one frame's work with the next
-// one's.
-[[gnu::flatten, gnu::noinline]] void carryFrames(const SegmentFrame& first, std::span<const CentrelineRing> rings,
+// The frames of a chain's rings: the first is start, carried onto the first
+// ring's tangent when carryFirst is set; each later one is carried from the
+// one before. All frames come before any ring is written, in a loop of their
+// own with transportFrame inlined (and kept out of the writer), so that the
+// processor overlaps one frame's work with the next one's.
+[[gnu::flatten, gnu::noinline]] void carryFrames(const SegmentFrame& start, bool carryFirst,
+                                                 std::span<const CentrelineRing> rings,
                                                  std::span<SegmentFrame> frames) {
-  frames[0] = first;
+  frames[0] = carryFirst ? transportFrame(start, rings[0].tangent) : start;
   for (std::size_t k = 1; k < rings.size(); ++k) frames[k] = transportFrame(frames[k - 1], rings[k].tangent);
 }
 
@@ -169,7 +170,7 @@ class TreeTubeWriter {
     TubeRing previousRing{};
     TubeRing firstRing{};
     double previousV = 0.0;
-    carryFrames(fixedFirst ? chain.hostFrame : transportFrame(chain.hostFrame, rings[0].tangent), rings, frames);
+    carryFrames(chain.hostFrame, !fixedFirst, rings, frames);
     for (std::size_t k = 0; k < rings.size(); ++k) {
       const std::size_t i = rings[k].node;
       const double lengthRatio = ratio(along[i], settings_.referenceLength);
