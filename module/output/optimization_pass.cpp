@@ -1,5 +1,6 @@
 #include "output/optimization_pass.h"
 
+#include <cstdint>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -21,32 +22,59 @@ bool mergeStraightChild(SkeletonNode& node, const AngleLimit& minAngle) {
   return true;
 }
 
-// One pass over the subtree of top, in pre-order (a node, its whole left
-// subtree, then its right one): each chain is walked along left, and the
-// side branches met are stacked to follow, the deepest first. The walk stops
-// at a node without a left child, side branch and all.
+// A node a pass tests (one with a left child), in the order of the passes,
+// with what the last test of its pair found.
 //
-// Every pair tested is marked with its outcome; with trustMarks, a node
-// marked as keeping its left child is not tested again. A pair's test reads
-// only the node's segment and its left child's segment and links, which only
-// a merge at the node or at that child changes: a merge clears both marks.
-int thinSubtree(SkeletonNode* top, const AngleLimit& straight, bool trustMarks, std::vector<SkeletonNode*>& stack) {
+// A pair's test reads only the node's segment and its left child's segment
+// and links, which only a merge at the node or at that child changes: so a
+// pair found to stay is not tested again until such a merge. A merge never
+// takes a node's left child away without giving it another, so later passes
+// test the nodes of the first in the same order, less those dropped.
+struct PassNode {
+  enum State : std::uint8_t { kUntested, kKept, kDropped };
+  SkeletonNode* node;
+  State state;
+  bool chainStart;  // the first of its chain: no node of this list has it as left child
+};
+
+// Tests a pair and marks what became of it: on a merge the dropped child is
+// the next node of the list that is not yet dropped, and the host's pair
+// (host: the node's entry whose left child it is, or none) must be tested
+// again. Returns whether it merged.
+bool testPair(std::vector<PassNode>& list, std::size_t at, std::size_t host, const AngleLimit& straight) {
+  if (!mergeStraightChild(*list[at].node, straight)) {
+    list[at].state = PassNode::kKept;
+    return false;
+  }
+  list[at].state = PassNode::kUntested;
+  if (host < list.size()) list[host].state = PassNode::kUntested;
+  return true;
+}
+
+constexpr std::size_t kNoHost = static_cast<std::size_t>(-1);
+
+// The first pass over the subtree of top, in pre-order (a node, its whole
+// left subtree, then its right one): each chain is walked along left, and the
+// side branches met are stacked to follow, the deepest first. The walk stops
+// at a node without a left child, side branch and all. With a list, every
+// node tested is added to it with what its test found.
+int firstPass(SkeletonNode* top, const AngleLimit& straight, std::vector<SkeletonNode*>& stack,
+              std::vector<PassNode>* list) {
   int dropped = 0;
   stack.clear();
   if (top != nullptr) stack.push_back(top);
   while (!stack.empty()) {
     SkeletonNode* n = stack.back();
     stack.pop_back();
-    SkeletonNode* host = nullptr;  // the node whose left child n is
-    for (; n->left; host = n, n = n->left.get()) {
-      if (!trustMarks || !n->keepsLeft) {
-        if (mergeStraightChild(*n, straight)) {
-          ++dropped;
-          n->keepsLeft = 0;
-          if (host != nullptr) host->keepsLeft = 0;
-        } else {
-          n->keepsLeft = 1;
-        }
+    std::size_t host = kNoHost;  // the entry of the node whose left child n is
+    for (; n->left; n = n->left.get()) {
+      if (list == nullptr) {
+        if (mergeStraightChild(*n, straight)) ++dropped;
+      } else {
+        list->push_back({n, PassNode::kUntested, host == kNoHost});
+        const std::size_t at = list->size() - 1;
+        if (testPair(*list, at, host, straight)) ++dropped;
+        host = at;
       }
       if (n->right) stack.push_back(n->right.get());
     }
@@ -54,11 +82,23 @@ int thinSubtree(SkeletonNode* top, const AngleLimit& straight, bool trustMarks, 
   return dropped;
 }
 
-int thinTrees(OutputContext& context, const AngleLimit& straight, bool trustMarks,
-              std::vector<SkeletonNode*>& stack) {
+// A later pass: the list in order, testing only the pairs not known to stay.
+int laterPass(std::vector<PassNode>& list, const AngleLimit& straight) {
   int dropped = 0;
-  for (TreeEntry* entry = context.trees.get(); entry != nullptr; entry = entry->next.get()) {
-    dropped += thinSubtree(entry->root.get(), straight, trustMarks, stack);
+  std::size_t host = kNoHost;
+  for (std::size_t at = 0; at < list.size(); ++at) {
+    if (list[at].chainStart) host = kNoHost;
+    if (list[at].state == PassNode::kDropped) continue;
+    if (list[at].state == PassNode::kUntested) {
+      const SkeletonNode* child = list[at].node->left.get();
+      if (testPair(list, at, host, straight)) {
+        ++dropped;
+        std::size_t next = at + 1;
+        while (next < list.size() && list[next].state == PassNode::kDropped) ++next;
+        if (next < list.size() && list[next].node == child) list[next].state = PassNode::kDropped;
+      }
+    }
+    host = at;
   }
   return dropped;
 }
@@ -67,22 +107,31 @@ int thinTrees(OutputContext& context, const AngleLimit& straight, bool trustMark
 
 int optimizeSubtree(SkeletonNode* node, double minAngle) {
   std::vector<SkeletonNode*> stack;
-  return thinSubtree(node, AngleLimit(minAngle), false, stack);
+  return firstPass(node, AngleLimit(minAngle), stack, nullptr);
 }
 
 int optimizePass(OutputContext& context, double minAngle) {
-  std::vector<SkeletonNode*> stack;
-  return thinTrees(context, AngleLimit(minAngle), false, stack);
-}
-
-int optimizeTrees(OutputContext& context, double minAngle, int passes) {
-  // The first pass tests every pair and so marks every node it keeps a
-  // child of; the marks of an earlier run are never read.
   const AngleLimit straight(minAngle);
   std::vector<SkeletonNode*> stack;
   int dropped = 0;
-  for (int pass = 0; pass < passes; ++pass) {
-    const int droppedNow = thinTrees(context, straight, pass > 0, stack);
+  for (TreeEntry* entry = context.trees.get(); entry != nullptr; entry = entry->next.get()) {
+    dropped += firstPass(entry->root.get(), straight, stack, nullptr);
+  }
+  return dropped;
+}
+
+int optimizeTrees(OutputContext& context, double minAngle, int passes) {
+  if (passes <= 0) return 0;
+  const AngleLimit straight(minAngle);
+  std::vector<SkeletonNode*> stack;
+  std::vector<PassNode> list;
+  int dropped = 0;
+  for (TreeEntry* entry = context.trees.get(); entry != nullptr; entry = entry->next.get()) {
+    dropped += firstPass(entry->root.get(), straight, stack, &list);
+  }
+  if (dropped == 0) return 0;
+  for (int pass = 1; pass < passes; ++pass) {
+    const int droppedNow = laterPass(list, straight);
     if (droppedNow == 0) break;
     dropped += droppedNow;
   }

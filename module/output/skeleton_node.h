@@ -28,10 +28,6 @@ class SkeletonNode {
   std::uint8_t isTrunk = 0;  // on the main chain of a trunk tree
   std::uint8_t isTwig = 0;   // made by twig generation
   std::uint8_t pooled = 0;   // made by a NodePool
-  // Set by an optimisation pass that kept this node's left child; cleared
-  // when this node or that child next changes, so later passes of the same
-  // run need not test the pair again.
-  std::uint8_t keepsLeft = 0;
   SkeletonLink left;
   SkeletonLink right;
   Vec3 position;
