@@ -18,4 +18,9 @@ int optimizePass(OutputContext& context, double minAngle);
 // The same on the subtree of one node (null does nothing).
 int optimizeSubtree(SkeletonNode* node, double minAngle);
 
+// Up to passes optimisation passes over every tree of the context, stopping
+// after the first that drops nothing; the trees end as that many calls of
+// optimizePass leave them. Returns the number of nodes dropped.
+int optimizeTrees(OutputContext& context, double minAngle, int passes);
+
 }  // namespace gc

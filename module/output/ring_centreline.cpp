@@ -39,9 +39,11 @@ void ringCentreline(const std::vector<Vec3>& centres, const std::vector<double>&
   // tangent comes out as it was, so would every later one.
   const auto findTangents = [&](std::size_t from, std::size_t changedTo) {
     Vec3 previous = from > 0 ? rings[from - 1].tangent : firstTangent;
+    // Each segment's direction is one ring's out and the next one's in.
+    Vec3 out = from > 0 ? normalized(centres[rings[from].node] - centres[rings[from - 1].node]) : Vec3{};
     for (std::size_t k = from; k < rings.size(); ++k) {
-      const Vec3 in = k > 0 ? normalized(centres[rings[k].node] - centres[rings[k - 1].node]) : Vec3{};
-      const Vec3 out = k + 1 < rings.size() ? normalized(centres[rings[k + 1].node] - centres[rings[k].node]) : Vec3{};
+      const Vec3 in = out;
+      out = k + 1 < rings.size() ? normalized(centres[rings[k + 1].node] - centres[rings[k].node]) : Vec3{};
       Vec3 tangent = k == 0 && firstTangent != 0.0 ? firstTangent : normalized(in + out);
       if (tangent == Vec3{}) tangent = in != 0.0 ? in : previous;
       if (tangent == Vec3{}) tangent = Vec3{0.0, 1.0, 0.0};

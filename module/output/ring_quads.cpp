@@ -8,6 +8,11 @@
 namespace gc {
 
 const char* tubeColourTag(const char* surface) {
+  // The writers pass the names themselves: the pointers decide without a
+  // comparison of the texts.
+  if (surface == kTwigSurface) return "Blue";
+  if (surface == kTrunkSurface) return "Brown";
+  if (surface == kRootSurface) return nullptr;
   if (std::strcmp(surface, kTwigSurface) == 0) return "Blue";
   if (std::strcmp(surface, kTrunkSurface) == 0) return "Brown";
   return nullptr;

@@ -29,8 +29,8 @@ SkeletonNode::~SkeletonNode() {
   // A pooled child is its pool's to destroy, with whatever hangs on it.
   if (left && left->pooled) static_cast<void>(left.release());
   if (right && right->pooled) static_cast<void>(right.release());
-  destroySubtree(std::move(left));
-  destroySubtree(std::move(right));
+  if (left) destroySubtree(std::move(left));
+  if (right) destroySubtree(std::move(right));
 }
 
 }  // namespace gc

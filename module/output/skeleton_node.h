@@ -28,6 +28,8 @@ class SkeletonNode {
   std::uint8_t isTrunk = 0;  // on the main chain of a trunk tree
   std::uint8_t isTwig = 0;   // made by twig generation
   std::uint8_t pooled = 0;   // made by a NodePool
+  // Beside the flags, in the word they leave mostly empty: a smaller node.
+  std::int32_t stepIndex = 0;
   SkeletonLink left;
   SkeletonLink right;
   Vec3 position;
@@ -35,7 +37,6 @@ class SkeletonNode {
   // path node's direction negated; twig nodes: the step to the next node).
   Vec3 segment;
   double thickness = 0.0;
-  std::int32_t stepIndex = 0;
 };
 
 }  // namespace gc

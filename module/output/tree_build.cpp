@@ -102,9 +102,7 @@ void buildTrees(OutputContext& context, const GrownBranches& records, const Outp
   }
   // Once a pass drops nothing the rest would not either: a preset's count of
   // passes in the billions must not hang the host.
-  for (int pass = 0; pass < settings.optimizationPasses; ++pass) {
-    if (optimizePass(context, settings.minAngle) == 0) break;
-  }
+  optimizeTrees(context, settings.minAngle, settings.optimizationPasses);
 }
 
 }  // namespace gc

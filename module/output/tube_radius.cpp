@@ -27,14 +27,6 @@ void TubeRadii::indexAll() const {
   }
 }
 
-std::size_t TubeRadii::add(const SkeletonNode* node, double radius, std::size_t parent) {
-  const std::size_t index = entries_.size();
-  entries_.push_back({node, radius});
-  rights_.push_back(kNone);
-  if (parent < index) rights_[parent] = static_cast<std::uint32_t>(index);
-  return index;
-}
-
 std::size_t TubeRadii::indexOf(const SkeletonNode* node) const {
   if (indexed_ < entries_.size() || slots_.empty()) indexAll();
   const std::uint32_t index = slots_[slotOf(node)];
@@ -49,25 +41,33 @@ double grownRadius(const TubeSettings& settings, const SkeletonNode& node) {
 
 TubeRadii pipeRadii(const TubeSettings& settings, const SkeletonNode& root) {
   // Pre-order, left before right, then visited backwards: every node after
-  // the nodes it carries. A left child's entry is the next one.
+  // the nodes it carries. A left child's entry is the next one, a right
+  // child's is kept by its parent's. Each entry holds its node's grown
+  // radius until the backward walk, which so reads no node again.
   TubeRadii radii;
+  std::vector<std::uint8_t> withLeft;  // by entry: whether the node has a left child
   struct Pending {
     const SkeletonNode* node;
     std::size_t parent;  // the entry whose right child it is, or kNone
   };
+  // Each chain is added along left, its side chains stacked to follow, the
+  // deepest first.
   std::vector<Pending> pending{{&root, TubeRadii::kNone}};
   while (!pending.empty()) {
     const Pending next = pending.back();
     pending.pop_back();
-    const std::size_t index = radii.add(next.node, 0.0, next.parent);
-    if (next.node->right) pending.push_back({next.node->right.get(), index});
-    if (next.node->left) pending.push_back({next.node->left.get(), TubeRadii::kNone});
+    std::size_t parent = next.parent;
+    for (const SkeletonNode* node = next.node; node != nullptr; node = node->left.get(), parent = TubeRadii::kNone) {
+      const std::size_t index = radii.add(node, grownRadius(settings, *node), parent);
+      withLeft.push_back(node->left ? 1 : 0);
+      if (node->right) pending.push_back({node->right.get(), index});
+    }
   }
   for (std::size_t i = radii.size(); i-- > 0;) {
-    const SkeletonNode* node = radii[i].node;
-    const double left = node->left ? radii.at(node->left.get(), i + 1) : 0.0;
-    const double right = node->right ? radii.at(node->right.get(), radii.rightOf(i)) : 0.0;
-    radii[i].radius = std::max(grownRadius(settings, *node), std::sqrt(left * left + right * right));
+    const double left = withLeft[i] != 0 ? radii[i + 1].radius : 0.0;
+    const std::size_t rightEntry = radii.rightOf(i);
+    const double right = rightEntry != TubeRadii::kNone ? radii[rightEntry].radius : 0.0;
+    radii[i].radius = std::max(radii[i].radius, std::sqrt(left * left + right * right));
   }
 
   const double tips = settings.tipsThickness;

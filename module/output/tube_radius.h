@@ -27,7 +27,13 @@ class TubeRadii {
 
   // Adds a node that has no entry yet, as the right child of the node of
   // entry parent (kNone: as no right child); returns its entry's index.
-  std::size_t add(const SkeletonNode* node, double radius, std::size_t parent);
+  std::size_t add(const SkeletonNode* node, double radius, std::size_t parent) {
+    const std::size_t index = entries_.size();
+    entries_.push_back({node, radius});
+    rights_.push_back(kNone);
+    if (parent < index) rights_[parent] = static_cast<std::uint32_t>(index);
+    return index;
+  }
   // The index of the node's entry; throws std::out_of_range when it has none.
   std::size_t indexOf(const SkeletonNode* node) const;
   // The node's radius; throws std::out_of_range when it has none.

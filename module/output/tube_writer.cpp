@@ -4,13 +4,13 @@
 #include <array>
 #include <cstddef>
 #include <limits>
+#include <span>
 #include <vector>
 
 #include "output/parallel_transport.h"
 #include "output/point_maps.h"
 #include "output/ring_centreline.h"
 #include "output/ring_quads.h"
-#include "output/square_ring.h"
 #include "output/tube_cap.h"
 #include "output/tube_radius.h"
 
@@ -45,6 +45,18 @@ SegmentFrame ringFrame(const SegmentFrame& previous, const Vec3& segment) {
   frame.axisZ = normalized(cross(frame.axisX, frame.axisY));
   frame.computeAngles();
   return frame;
+}
+
+// The frames of a chain's rings: the first is start, carried onto the first
+// ring's tangent when carryFirst is set; each later one is carried from the
+// one before. All frames come before any ring is written, in a loop of their
+// own with transportFrame inlined (and kept out of the writer), so that the
+// processor overlaps one frame's work with the next one's.
+[[gnu::flatten, gnu::noinline]] void carryFrames(const SegmentFrame& start, bool carryFirst,
+                                                 std::span<const CentrelineRing> rings,
+                                                 std::span<SegmentFrame> frames) {
+  frames[0] = carryFirst ? transportFrame(start, rings[0].tangent) : start;
+  for (std::size_t k = 1; k < rings.size(); ++k) frames[k] = transportFrame(frames[k - 1], rings[k].tangent);
 }
 
 // a / b, or 0 when b is 0.
@@ -125,27 +137,7 @@ class TreeTubeWriter {
     ringCentreline(centres, radii, fixedFirst ? chain.hostFrame.axisX : Vec3{}, rings);
     std::vector<SegmentFrame>& frames = frames_;
     frames.resize(rings.size());
-    TubeRing previousRing{};
-    TubeRing firstRing{};
-    for (std::size_t k = 0; k < rings.size(); ++k) {
-      const std::size_t i = rings[k].node;
-      frames[k] = k == 0 ? (fixedFirst ? chain.hostFrame : transportFrame(chain.hostFrame, rings[k].tangent))
-                         : transportFrame(frames[k - 1], rings[k].tangent);
-      const TubeRing ring = writeRing(*nodes[i], centres[i], frames[k], radii[i], along[i], chain.depth);
-      const double v = vAt(along[i]);
-      if (k == 0) {
-        firstRing = ring;
-        if (closeFoot) {
-          writeCap(ring, *nodes[i], centres[i], -rings[k].tangent, radii[i], along[i], chain.depth, CapSide::Foot);
-        }
-      } else {
-        writeRingQuads(mesh_, previousRing, ring, surfaceOf(*nodes[i]), subdivide_, v, vAt(along[rings[k - 1].node]));
-      }
-      previousRing = ring;
-    }
-    const std::size_t tip = rings.back().node;
-    writeCap(previousRing, *nodes[tip], centres[tip], rings.back().tangent, radii[tip], along[tip], chain.depth,
-             CapSide::Tip);
+    const TubeRing firstRing = writeRings(chain, fixedFirst, closeFoot, rings, frames, nodes, centres, radii, along);
 
     // Side chains, each leaving from the host's axis between the rings around
     // its node; queued tip first so that the one nearest the base comes next.
@@ -167,6 +159,38 @@ class TreeTubeWriter {
     }
     std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(queued), pending.end());
     return TubeBase{firstRing, frames.front()};
+  }
+
+  // Writes a chain's rings with the quads between them and its caps, each
+  // ring's frame into frames. Returns the first ring. The arrays come as
+  // views, which the host's calls leave alone.
+  TubeRing writeRings(const PendingChain& chain, bool fixedFirst, bool closeFoot, std::span<const CentrelineRing> rings,
+                      std::span<SegmentFrame> frames, std::span<const SkeletonNode* const> nodes,
+                      std::span<const Vec3> centres, std::span<const double> radii, std::span<const double> along) {
+    TubeRing previousRing{};
+    TubeRing firstRing{};
+    double previousV = 0.0;
+    carryFrames(chain.hostFrame, !fixedFirst, rings, frames);
+    for (std::size_t k = 0; k < rings.size(); ++k) {
+      const std::size_t i = rings[k].node;
+      const double lengthRatio = ratio(along[i], settings_.referenceLength);
+      const double v = settings_.vBase + lengthRatio;  // vAt(along[i])
+      const TubeRing ring = writeRing(*nodes[i], centres[i], frames[k], radii[i], lengthRatio, v, chain.depth);
+      if (k == 0) {
+        firstRing = ring;
+        if (closeFoot) {
+          writeCap(ring, *nodes[i], centres[i], -rings[k].tangent, radii[i], along[i], chain.depth, CapSide::Foot);
+        }
+      } else {
+        writeRingQuads(mesh_, previousRing, ring, surfaceOf(*nodes[i]), subdivide_, v, previousV);
+      }
+      previousRing = ring;
+      previousV = v;
+    }
+    const std::size_t tip = rings.back().node;
+    writeCap(previousRing, *nodes[tip], centres[tip], rings.back().tangent, radii[tip], along[tip], chain.depth,
+             CapSide::Tip);
+    return firstRing;
   }
 
   // Adds the chain's nodes to the report, when one is kept. Returns the index
@@ -210,18 +234,29 @@ class TreeTubeWriter {
 
   static const char* surfaceOf(const SkeletonNode& node) { return node.isTwig ? kTwigSurface : kTrunkSurface; }
 
-  TubeRing writeRing(const SkeletonNode& node, const Vec3& centre, const SegmentFrame& frame, double r, double along,
-                     int depth) {
-    std::array<Vec3, 4> corners;
-    makeSquareRing(corners, r, r, 0.0, 0.0);
+  // The corners are those of makeSquareRing(r, r) placed in the frame.
+  // lengthRatio is the length along the tree over the reference length, v
+  // the ring's "GC_branch" v.
+  TubeRing writeRing(const SkeletonNode& node, const Vec3& centre, const SegmentFrame& frame, double r,
+                     double lengthRatio, double v, int depth) {
+    const Vec3 y[2] = {frame.axisY * r, frame.axisY * -r};
+    const Vec3 z[2] = {frame.axisZ * r, frame.axisZ * -r};
     const float thick = static_cast<float>(std::clamp(ratio(r, settings_.thickReference), 0.0, 1.0));
+    PointMapValues maps = pointMapValues(static_cast<float>(std::clamp(lengthRatio, 0.0, 1.0)), thick, 0.0f,
+                                         static_cast<float>(v), frame.axisX, depth, node.stepIndex);
     TubeRing ring;
-    for (int k = 0; k < 4; ++k) {
-      const Vec3 corner = (centre + frame.axisY * corners[k].y) + frame.axisZ * corners[k].z;
-      ring[k] = mesh_.addPoint(corner);
-      writeMaps(ring[k], along, thick, static_cast<float>(k * 0.25), frame.axisX, depth, node.stepIndex);
-    }
+    ring[0] = writePoint((centre + y[0]) + z[0], maps, 0);
+    ring[1] = writePoint((centre + y[1]) + z[0], maps, 1);
+    ring[2] = writePoint((centre + y[1]) + z[1], maps, 2);
+    ring[3] = writePoint((centre + y[0]) + z[1], maps, 3);
     return ring;
+  }
+
+  GCPointID writePoint(const Vec3& position, PointMapValues& maps, int corner) {
+    const GCPointID point = mesh_.addPoint(position);
+    maps.uv[0] = static_cast<float>(corner * 0.25);
+    writePointMaps(context_, mesh_, point, maps);
+    return point;
   }
 
   // A pyramid as high as the ring's radius, its apex on the axis beyond the ring.
@@ -229,13 +264,13 @@ class TreeTubeWriter {
                 double along, int depth, CapSide side) {
     const GCPointID apex = mesh_.addPoint(centre + outward * r);
     const Vec3 growth = side == CapSide::Tip ? outward : -outward;
-    writeMaps(apex, along, 0.0f, 0.125f, growth, depth, node.stepIndex);
+    writePointMaps(context_, mesh_, apex, mapValues(along, 0.0f, 0.125f, growth, depth, node.stepIndex));
     writeTubeCap(mesh_, ring, apex, side, surfaceOf(node), subdivide_, vAt(along));
   }
 
-  void writeMaps(GCPointID point, double along, float thick, float u, const Vec3& growth, int depth, int stepIndex) {
+  PointMapValues mapValues(double along, float thick, float u, const Vec3& growth, int depth, int stepIndex) const {
     const float range = static_cast<float>(std::clamp(ratio(along, settings_.referenceLength), 0.0, 1.0));
-    writePointMaps(context_, mesh_, point, range, thick, u, static_cast<float>(vAt(along)), growth, depth, stepIndex);
+    return pointMapValues(range, thick, u, static_cast<float>(vAt(along)), growth, depth, stepIndex);
   }
 
   const OutputContext& context_;

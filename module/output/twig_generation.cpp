@@ -165,21 +165,26 @@ void generateTwigs(OutputContext& context, SkeletonNode* node, const TwigSetting
   if (node == nullptr) return;
   const double spacing = siteSpacing(settings.twigCoverage);
 
-  // Post-order without recursion: a node is pushed back (marked visited)
-  // beneath its right and left children, so both subtrees finish before it.
+  // Post-order without recursion: a node's left subtree, its right subtree,
+  // then the node. Each chain is stacked along left, so that its tip comes
+  // off first; a node with a side branch goes back beneath that branch's
+  // chain, marked, and is visited once the branch is done.
   struct Pending {
     SkeletonNode* node;
-    bool childrenDone;
+    bool rightDone;
   };
-  std::vector<Pending> stack{{node, false}};
+  std::vector<Pending> stack;
+  const auto stackChain = [&stack](SkeletonNode* first) {
+    for (SkeletonNode* n = first; n != nullptr; n = n->left.get()) stack.push_back({n, false});
+  };
+  stackChain(node);
   while (!stack.empty()) {
     const Pending top = stack.back();
     stack.pop_back();
     SkeletonNode& n = *top.node;
-    if (!top.childrenDone) {
+    if (!top.rightDone && n.right) {
       stack.push_back({&n, true});
-      if (n.right) stack.push_back({n.right.get(), false});
-      if (n.left) stack.push_back({n.left.get(), false});
+      stackChain(n.right.get());
       continue;
     }
     if (!isSite(n, context.segments, settings.twigRange)) continue;

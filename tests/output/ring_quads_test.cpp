@@ -44,7 +44,10 @@ struct TagCase {
 };
 
 TEST_F(RingQuadsTest, TrunkQuadsAreBrownTwigQuadsBlueRootQuadsUntagged) {
-  const TagCase cases[] = {{kTrunkSurface, "Brown"}, {kTwigSurface, "Blue"}, {kRootSurface, nullptr}};
+  // The same names from other storage are told by their text.
+  const std::string trunkCopy = kTrunkSurface, twigCopy = kTwigSurface;
+  const TagCase cases[] = {{kTrunkSurface, "Brown"},      {kTwigSurface, "Blue"},       {kRootSurface, nullptr},
+                           {trunkCopy.c_str(), "Brown"}, {twigCopy.c_str(), "Blue"}, {"GC_leaf", nullptr}};
   for (const TagCase& c : cases) {
     SCOPED_TRACE(c.surface);
     foreground.polygons.clear();
