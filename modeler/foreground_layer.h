@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -11,9 +12,15 @@
 #include <vector>
 
 #include "modeler/layer_array.h"
+#include "modeler/single_precision.h"
 #include "module/host/plugin_interface.h"
 
 namespace gc::modeler {
+
+// One of the layer's own arrays: filled as the tool adds, then kept, in huge
+// pages from the start (finish gives back their unused room).
+template <class T>
+using RecordArray = LayerArray<T, HugePages::kFromTheStart>;
 
 // A name the layer interned (a surface or a tag value); kNoName for none.
 using NameId = std::int32_t;
@@ -59,7 +66,18 @@ class VertexMap {
   std::string name;
   int dimension;  // of the first value written
 
-  void setPoint(std::uint32_t point, std::span<const float> values);
+  void setPoint(std::uint32_t point, std::span<const float> values) {
+    // The common case, kept inline: the value of the point after the last
+    // one with a value, as long as the first.
+    if (point == present_.size() && values.size() == static_cast<std::size_t>(dimension)) {
+      present_.push_back(kDense);
+      float* at = dense_.extend(values.size());
+      for (const float value : values) *at++ = value;
+      ++pointValueCount_;
+      return;
+    }
+    setPointElsewhere(point, values);
+  }
   void addCorner(std::uint32_t polygon, std::uint32_t point, std::span<const float> values);
 
   bool hasPoint(std::size_t point) const { return point < present_.size() && present_[point] != kAbsent; }
@@ -74,14 +92,15 @@ class VertexMap {
   bool hasPointValues() const { return pointValueCount_ > 0; }
 
   // In (polygon, point) order once the layer is finished.
-  const LayerArray<CornerValue>& corners() const { return corners_; }
+  const RecordArray<CornerValue>& corners() const { return corners_; }
   std::span<const float> values(const CornerValue& corner) const {
     return {cornerValues_.data() + corner.first, corner.count};
   }
   // The corner value of the point in the polygon, or null.
   const CornerValue* corner(std::uint32_t polygon, std::uint32_t point) const;
 
-  // Sorts the corner values once, the last written of each corner kept.
+  // Sorts the corner values once, the last written of each corner kept, and
+  // gives unused room back.
   void finish();
 
   // Calls change on every value, of points and of corners alike.
@@ -90,12 +109,14 @@ class VertexMap {
  private:
   enum Presence : std::uint8_t { kAbsent, kDense, kAside };
 
-  LayerArray<std::uint8_t> present_;
-  LayerArray<float> dense_;
+  void setPointElsewhere(std::uint32_t point, std::span<const float> values);
+
+  RecordArray<std::uint8_t> present_;
+  RecordArray<float> dense_;
   std::map<std::uint32_t, std::vector<float>> aside_;
   std::size_t pointValueCount_ = 0;
-  LayerArray<CornerValue> corners_;
-  LayerArray<float> cornerValues_;
+  RecordArray<CornerValue> corners_;
+  RecordArray<float> cornerValues_;
   bool cornersSorted_ = true;
 };
 
@@ -106,24 +127,58 @@ class VertexMap {
 // Readers of tags and corner values need finish() first.
 class ForegroundLayer {
  public:
-  std::uint32_t addPoint(const std::array<double, 3>& position);
+  std::uint32_t addPoint(const std::array<double, 3>& position) {
+    if (!(fitsSinglePrecision(position[0]) && fitsSinglePrecision(position[1]) &&
+          fitsSinglePrecision(position[2]))) {
+      nonFinite_ = true;
+    }
+    points_.push_back(position);
+    return static_cast<std::uint32_t>(points_.size() - 1);
+  }
+  // With the surface's interned name, or kNoName.
+  std::uint32_t addPolygon(GCTypeCode type, NameId surface, std::span<const std::uint32_t> points) {
+    polygons_.push_back({type, surface, static_cast<std::uint32_t>(indices_.size()),
+                         static_cast<std::uint32_t>(points.size())});
+    std::uint32_t* at = indices_.extend(points.size());
+    for (const std::uint32_t point : points) *at++ = point;
+    return static_cast<std::uint32_t>(polygons_.size() - 1);
+  }
   std::uint32_t addPolygon(GCTypeCode type, std::optional<std::string_view> surface,
-                           std::span<const std::uint32_t> points);
+                           std::span<const std::uint32_t> points) {
+    return addPolygon(type, surface ? intern(*surface) : kNoName, points);
+  }
   std::uint32_t addPolygon(GCTypeCode type, std::optional<std::string_view> surface,
                            std::initializer_list<std::uint32_t> points) {
     return addPolygon(type, surface, std::span<const std::uint32_t>(points.begin(), points.size()));
   }
   void setSurface(std::uint32_t polygon, std::string_view surface);
-  void setTag(std::uint32_t polygon, GCTypeCode type, std::string_view value);
+  void setSurface(std::uint32_t polygon, NameId surface) { polygons_[polygon].surface = surface; }
+  void setTag(std::uint32_t polygon, GCTypeCode type, std::string_view value) { setTag(polygon, type, intern(value)); }
+  // With the value's interned name.
+  void setTag(std::uint32_t polygon, GCTypeCode type, NameId value) {
+    if (!tags_.empty()) {
+      const PolygonTag& last = tags_.back();
+      if (polygon < last.polygon || (polygon == last.polygon && type <= last.type)) tagsSorted_ = false;
+    }
+    tags_.push_back({polygon, type, value});
+  }
+  // The id of that name (a surface or a tag value), interned when new.
+  NameId intern(std::string_view name);
   // The map of that type and name, created (empty, with that dimension) when
   // the layer has none yet.
   VertexMap& map(GCTypeCode type, std::string_view name, int dimension);
   // The map at that place of maps(), for changing.
   VertexMap& mapAt(std::size_t index) { return maps_[index]; }
-  void setPointValue(VertexMap& map, std::uint32_t point, std::span<const float> values);
-  void addCornerValue(VertexMap& map, std::uint32_t polygon, std::uint32_t point, std::span<const float> values);
-  // Puts tags and corner values in order; adding more afterwards needs
-  // another finish.
+  void setPointValue(VertexMap& map, std::uint32_t point, std::span<const float> values) {
+    if (!allFinite(values)) nonFinite_ = true;
+    map.setPoint(point, values);
+  }
+  void addCornerValue(VertexMap& map, std::uint32_t polygon, std::uint32_t point, std::span<const float> values) {
+    if (!allFinite(values)) nonFinite_ = true;
+    map.addCorner(polygon, point, values);
+  }
+  // Puts tags and corner values in order and gives the arrays' unused room
+  // back; adding more afterwards needs another finish.
   void finish();
 
   // Moves every point, and changes every value of the maps of that type:
@@ -131,8 +186,8 @@ class ForegroundLayer {
   void changeFrame(const std::function<void(std::array<double, 3>&)>& movePoint, GCTypeCode mapType,
                    const std::function<void(std::span<float>)>& changeValue);
 
-  const LayerArray<std::array<double, 3>>& points() const { return points_; }
-  const LayerArray<PolygonRecord>& polygons() const { return polygons_; }
+  const RecordArray<std::array<double, 3>>& points() const { return points_; }
+  const RecordArray<PolygonRecord>& polygons() const { return polygons_; }
   std::span<const std::uint32_t> pointsOf(const PolygonRecord& polygon) const {
     return {indices_.data() + polygon.firstIndex, polygon.pointCount};
   }
@@ -143,23 +198,28 @@ class ForegroundLayer {
     return id == kNoName ? nullptr : &names_[static_cast<std::size_t>(id)];
   }
   // Every tag, in (polygon, type) order.
-  const LayerArray<PolygonTag>& tags() const { return tags_; }
+  const RecordArray<PolygonTag>& tags() const { return tags_; }
   // The polygon's tags, by type.
   std::span<const PolygonTag> tagsOf(std::uint32_t polygon) const;
   const std::vector<VertexMap>& maps() const { return maps_; }
   bool holdsNonFinite() const { return nonFinite_; }
 
  private:
-  NameId intern(std::string_view name);
+  // Whether no value is NaN or infinite: all exponent bits set in none.
+  static bool allFinite(std::span<const float> values) {
+    std::uint32_t infinite = 0;
+    for (const float v : values) infinite |= ~std::bit_cast<std::uint32_t>(v) & 0x7F800000u ? 0u : 1u;
+    return infinite == 0;
+  }
 
-  LayerArray<std::array<double, 3>> points_;
-  LayerArray<PolygonRecord> polygons_;
-  LayerArray<std::uint32_t> indices_;
+  RecordArray<std::array<double, 3>> points_;
+  RecordArray<PolygonRecord> polygons_;
+  RecordArray<std::uint32_t> indices_;
   std::vector<std::string> names_;
   // The last two interned: polygons come in runs of one surface, each with
   // the same tag.
   std::array<NameId, 2> recentNames_{kNoName, kNoName};
-  LayerArray<PolygonTag> tags_;
+  RecordArray<PolygonTag> tags_;
   bool tagsSorted_ = true;
   std::vector<VertexMap> maps_;  // in the order of their first value
   bool nonFinite_ = false;
