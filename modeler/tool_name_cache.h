@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "modeler/read_only_memory.h"
 #include "module/host/plugin_interface.h"
 
 namespace gc::modeler {
@@ -13,10 +14,12 @@ namespace gc::modeler {
 // tag value), found again by the name's address and type.
 //
 // A tool passes the same few names again and again, for every point and
-// polygon, most often from the same place. It may reuse one buffer for
-// different names, so a hit also compares the text, byte by byte as the
-// cached copy goes: a byte of the tool's name is read only while all before
-// it matched, so a shorter name is never read past its end.
+// polygon, most often string constants. It may also reuse one buffer for
+// different names, so a hit on a name in writable memory compares the text
+// too, byte by byte as the cached copy goes: a byte of the tool's name is
+// read only while all before it matched, so a shorter name is never read past
+// its end. A name in a loaded object's read-only segment cannot change, so
+// its address alone finds it.
 template <class Value, std::size_t kSlots = 32>
 class ToolNameCache {
   static_assert((kSlots & (kSlots - 1)) == 0, "slots are picked by a mask");
@@ -25,7 +28,9 @@ class ToolNameCache {
   // The value remembered for that name and type, or null.
   const Value* find(const char* name, GCTypeCode type) const {
     const Entry& entry = entries_[slot(name, type)];
-    if (entry.address != name || entry.type != type || !sameText(entry.text, name)) return nullptr;
+    if (entry.address != name || entry.type != type || (!entry.constant && !sameText(entry.text, name))) {
+      return nullptr;
+    }
     return &entry.value;
   }
 
@@ -34,6 +39,7 @@ class ToolNameCache {
     entry.address = name;
     entry.type = type;
     entry.text = name;
+    entry.constant = inReadOnlySegment(name, entry.text.size() + 1);
     entry.value = value;
   }
 
@@ -42,6 +48,7 @@ class ToolNameCache {
     const char* address = nullptr;
     GCTypeCode type = 0;
     std::string text;
+    bool constant = false;  // in read-only memory
     Value value{};
   };
 
