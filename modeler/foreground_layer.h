@@ -1,7 +1,9 @@
 #pragma once
 
 #include <array>
+#include <algorithm>
 #include <bit>
+#include <cstring>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -50,6 +52,41 @@ struct CornerValue {
   std::uint32_t count;
 };
 
+// Copies values to at; the usual lengths without a loop or a call.
+inline void copyFloats(std::span<const float> values, float* at) {
+  switch (values.size()) {
+    case 1:
+      at[0] = values[0];
+      return;
+    case 2:
+      std::memcpy(at, values.data(), 2 * sizeof(float));
+      return;
+    case 3:
+      std::memcpy(at, values.data(), 3 * sizeof(float));
+      return;
+    default:
+      std::copy(values.begin(), values.end(), at);
+  }
+}
+
+// Whether no value is NaN or infinite: all exponent bits set in none.
+[[gnu::always_inline]] inline bool allFinite(std::span<const float> values) {
+  const auto finite = [](float v) { return (~std::bit_cast<std::uint32_t>(v) & 0x7F800000u) != 0; };
+  switch (values.size()) {
+    case 1:
+      return finite(values[0]);
+    case 2:
+      return finite(values[0]) & finite(values[1]);
+    case 3:
+      return finite(values[0]) & finite(values[1]) & finite(values[2]);
+    default: {
+      bool all = true;
+      for (const float v : values) all &= finite(v);
+      return all;
+    }
+  }
+}
+
 // VertexMap: the values of one map (type and name), per point and per polygon
 // corner, each the last value written there.
 //
@@ -66,13 +103,12 @@ class VertexMap {
   std::string name;
   int dimension;  // of the first value written
 
-  void setPoint(std::uint32_t point, std::span<const float> values) {
+  [[gnu::always_inline]] void setPoint(std::uint32_t point, std::span<const float> values) {
     // The common case, kept inline: the value of the point after the last
     // one with a value, as long as the first.
     if (point == present_.size() && values.size() == static_cast<std::size_t>(dimension)) {
       present_.push_back(kDense);
-      float* at = dense_.extend(values.size());
-      for (const float value : values) *at++ = value;
+      copyFloats(values, dense_.extend(values.size()));
       ++pointValueCount_;
       return;
     }
@@ -169,7 +205,8 @@ class ForegroundLayer {
   VertexMap& map(GCTypeCode type, std::string_view name, int dimension);
   // The map at that place of maps(), for changing.
   VertexMap& mapAt(std::size_t index) { return maps_[index]; }
-  void setPointValue(VertexMap& map, std::uint32_t point, std::span<const float> values) {
+  // Inline everywhere: it is the host's busiest call, once for every value.
+  [[gnu::always_inline]] void setPointValue(VertexMap& map, std::uint32_t point, std::span<const float> values) {
     if (!allFinite(values)) nonFinite_ = true;
     map.setPoint(point, values);
   }
@@ -205,13 +242,6 @@ class ForegroundLayer {
   bool holdsNonFinite() const { return nonFinite_; }
 
  private:
-  // Whether no value is NaN or infinite: all exponent bits set in none.
-  static bool allFinite(std::span<const float> values) {
-    std::uint32_t infinite = 0;
-    for (const float v : values) infinite |= ~std::bit_cast<std::uint32_t>(v) & 0x7F800000u ? 0u : 1u;
-    return infinite == 0;
-  }
-
   RecordArray<std::array<double, 3>> points_;
   RecordArray<PolygonRecord> polygons_;
   RecordArray<std::uint32_t> indices_;

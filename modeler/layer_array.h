@@ -94,7 +94,9 @@ class LayerArray {
     if (count > capacity_) reallocate(count);
   }
 
-  void push_back(const T& value) {
+  // push_back and extend are inline wherever they are used: they are most
+  // of the work of recording a value; growing is not.
+  [[gnu::always_inline]] void push_back(const T& value) {
     if (size_ == capacity_) {
       const T copy = value;  // value may be one of ours
       grow(size_ + 1);
@@ -122,7 +124,7 @@ class LayerArray {
 
   // Room for count more values at the end, which the caller then writes:
   // where the first goes.
-  T* extend(std::size_t count) {
+  [[gnu::always_inline]] T* extend(std::size_t count) {
     grow(size_ + count);
     T* at = data_ + size_;
     size_ += count;
@@ -162,7 +164,7 @@ class LayerArray {
     if (count > capacity_) reallocate(std::max(count, capacity_ * 2));
   }
 
-  void reallocate(std::size_t count) {
+  [[gnu::noinline]] void reallocate(std::size_t count) {
     std::size_t bytes = count * sizeof(T);
     if (bytes < kMapped) {
       void* block = std::realloc(data_, bytes);

@@ -148,15 +148,13 @@ void MeshEditOperation::polygonTag(GCPolygonID polygon, GCTypeCode tagType, cons
   }
 }
 
-NameId MeshEditOperation::nameId(const char* name) {
-  if (const NameId* known = names_.find(name, 0)) return *known;
+NameId MeshEditOperation::newlyNamedId(const char* name) {
   const NameId id = foreground_.intern(name);
   names_.remember(name, 0, id);
   return id;
 }
 
-VertexMap& MeshEditOperation::map(GCTypeCode type, const char* name, int dimension) {
-  if (const std::size_t* known = maps_.find(name, type)) return foreground_.mapAt(*known);
+VertexMap& MeshEditOperation::newlyNamedMap(GCTypeCode type, const char* name, int dimension) {
   VertexMap& found = foreground_.map(type, name, dimension);
   maps_.remember(name, type, static_cast<std::size_t>(&found - foreground_.maps().data()));
   return found;

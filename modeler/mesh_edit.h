@@ -47,9 +47,18 @@ class MeshEditOperation {
                    const float* values);
 
   // The map of that type and name, created when the layer has none.
-  VertexMap& map(GCTypeCode type, const char* name, int dimension);
+  VertexMap& map(GCTypeCode type, const char* name, int dimension) {
+    if (const std::size_t* known = maps_.find(name, type)) return foreground_.mapAt(*known);
+    return newlyNamedMap(type, name, dimension);
+  }
   // The interned name (a surface, a tag value) the tool passed.
-  NameId nameId(const char* name);
+  NameId nameId(const char* name) {
+    if (const NameId* known = names_.find(name, 0)) return *known;
+    return newlyNamedId(name);
+  }
+  // The same, for a name not in the cache: looked up in the layer.
+  [[gnu::cold]] VertexMap& newlyNamedMap(GCTypeCode type, const char* name, int dimension);
+  [[gnu::cold]] NameId newlyNamedId(const char* name);
 
   const std::vector<BackgroundLayer>& background_;
   ForegroundLayer& foreground_;
