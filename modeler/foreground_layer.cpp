@@ -73,6 +73,19 @@ void VertexMap::addCorner(std::uint32_t polygon, std::uint32_t point, std::span<
   corners_[at] = added;
 }
 
+void VertexMap::reset(GCTypeCode mapType, std::string_view mapName, int firstDimension) {
+  type = mapType;
+  name = mapName;
+  dimension = firstDimension;
+  present_.clear();
+  dense_.clear();
+  aside_.clear();
+  pointValueCount_ = 0;
+  corners_.clear();
+  cornerValues_.clear();
+  cornersSorted_ = true;
+}
+
 void VertexMap::changeValues(const std::function<void(std::span<float>)>& change) {
   const auto width = static_cast<std::size_t>(dimension);
   for (std::size_t p = 0; p < present_.size(); ++p) {
@@ -109,7 +122,24 @@ VertexMap& ForegroundLayer::map(GCTypeCode type, std::string_view name, int dime
   for (VertexMap& map : maps_) {
     if (map.type == type && map.name == name) return map;
   }
-  return maps_.emplace_back(type, std::string(name), dimension);
+  if (spareMaps_.empty()) return maps_.emplace_back(type, std::string(name), dimension);
+  VertexMap& reused = maps_.emplace_back(std::move(spareMaps_.back()));
+  spareMaps_.pop_back();
+  reused.reset(type, name, dimension);
+  return reused;
+}
+
+void ForegroundLayer::clearForReuse() {
+  points_.clear();
+  polygons_.clear();
+  indices_.clear();
+  names_.clear();
+  recentNames_ = {kNoName, kNoName};
+  tags_.clear();
+  tagsSorted_ = true;
+  nonFinite_ = false;
+  for (auto map = maps_.rbegin(); map != maps_.rend(); ++map) spareMaps_.push_back(std::move(*map));
+  maps_.clear();
 }
 
 void ForegroundLayer::finish() {

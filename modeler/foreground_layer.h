@@ -139,6 +139,10 @@ class VertexMap {
   // gives unused room back.
   void finish();
 
+  // Empties the map and makes it one of that type, name and dimension,
+  // keeping its arrays' memory.
+  void reset(GCTypeCode mapType, std::string_view mapName, int firstDimension);
+
   // Calls change on every value, of points and of corners alike.
   void changeValues(const std::function<void(std::span<float>)>& change);
 
@@ -217,6 +221,10 @@ class ForegroundLayer {
   // Puts tags and corner values in order and gives the arrays' unused room
   // back; adding more afterwards needs another finish.
   void finish();
+  // Empties the layer for another build, keeping the memory of its arrays
+  // and maps, pages and all: a session that builds again and again (the
+  // studio) then fills memory it already has instead of asking for more.
+  void clearForReuse();
 
   // Moves every point, and changes every value of the maps of that type:
   // for a tree grown in another frame than the one it is written in.
@@ -252,6 +260,21 @@ class ForegroundLayer {
   RecordArray<PolygonTag> tags_;
   bool tagsSorted_ = true;
   std::vector<VertexMap> maps_;  // in the order of their first value
+  // The maps of the layer before clearForReuse, the first last: the next
+  // build's maps take their memory, in the same order. Memory only: a copy
+  // of the layer has none.
+  struct SpareMaps : std::vector<VertexMap> {
+    SpareMaps() = default;
+    SpareMaps(const SpareMaps&) : std::vector<VertexMap>() {}
+    SpareMaps(SpareMaps&&) = default;
+    SpareMaps& operator=(const SpareMaps&) {
+      clear();
+      return *this;
+    }
+    SpareMaps& operator=(SpareMaps&&) = default;
+    ~SpareMaps() = default;
+  };
+  SpareMaps spareMaps_;
   bool nonFinite_ = false;
 };
 
