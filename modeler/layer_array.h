@@ -166,7 +166,8 @@ class LayerArray {
 
   [[gnu::noinline]] void reallocate(std::size_t count) {
     std::size_t bytes = count * sizeof(T);
-    if (bytes < kMapped) {
+    // Once mapped, always mapped: a shrunk mapping grows as a mapping.
+    if (mappedBytes_ == 0 && bytes < kMapped) {
       void* block = std::realloc(data_, bytes);
       if (!block) throw std::bad_alloc();
       data_ = static_cast<T*>(block);

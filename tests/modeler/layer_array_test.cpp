@@ -72,6 +72,18 @@ TEST(LayerArrayTest, HugePagedArraysKeepTheirValuesThroughMovesAndShrinking) {
   EXPECT_LE(copy.capacity(), rising.size() + 4096 / sizeof(std::uint32_t));
 }
 
+TEST(LayerArrayTest, AMappingShrunkToAFewValuesGrowsAgain) {
+  // As a layer reused for a much smaller tree, then a larger one.
+  LayerArray<std::uint32_t, HugePages::kFromTheStart> ids;
+  ids.resize(std::size_t{1} << 20, 7);
+  ids.clear();
+  ids.push_back(1);
+  ids.shrinkToFit();
+  for (std::uint32_t i = 2; i <= 100000; ++i) ids.push_back(i);
+  ASSERT_EQ(ids.size(), 100000u);
+  for (std::uint32_t i = 0; i < 100000; ++i) ASSERT_EQ(ids[i], i + 1) << "at " << i;
+}
+
 TEST(LayerArrayTest, ResizeFillsOnlyTheNewValuesAndAppendAddsARange) {
   LayerArray<std::uint8_t> bytes;
   bytes.resize(3, 7);
