@@ -2,20 +2,13 @@
 
 #include <link.h>
 
-#include <cstdint>
-
 namespace gc::modeler {
 
-bool inReadOnlySegment(const void* address, std::size_t size) {
-  struct Query {
-    std::uintptr_t first;
-    std::uintptr_t end;
-    bool found;
-  } query{reinterpret_cast<std::uintptr_t>(address), reinterpret_cast<std::uintptr_t>(address) + size, false};
-  if (query.end < query.first) return false;
+ReadOnlySegments ReadOnlySegments::ofLoadedObjects() {
+  ReadOnlySegments segments;
   dl_iterate_phdr(
       [](dl_phdr_info* info, std::size_t, void* data) {
-        Query& q = *static_cast<Query*>(data);
+        auto& ranges = static_cast<ReadOnlySegments*>(data)->ranges_;
         for (ElfW(Half) i = 0; i < info->dlpi_phnum; ++i) {
           const ElfW(Phdr)& segment = info->dlpi_phdr[i];
           // A loaded segment without write permission; the one made read
@@ -23,15 +16,22 @@ bool inReadOnlySegment(const void* address, std::size_t size) {
           // taken.
           if (segment.p_type != PT_LOAD || (segment.p_flags & PF_W) != 0) continue;
           const std::uintptr_t start = info->dlpi_addr + segment.p_vaddr;
-          if (q.first >= start && q.end <= start + segment.p_memsz) {
-            q.found = true;
-            return 1;
-          }
+          ranges.emplace_back(start, start + segment.p_memsz);
         }
         return 0;
       },
-      &query);
-  return query.found;
+      &segments);
+  return segments;
+}
+
+bool ReadOnlySegments::hold(const void* address, std::size_t size) const {
+  const auto first = reinterpret_cast<std::uintptr_t>(address);
+  const std::uintptr_t end = first + size;
+  if (end < first) return false;
+  for (const auto& [start, stop] : ranges_) {
+    if (first >= start && end <= stop) return true;
+  }
+  return false;
 }
 
 }  // namespace gc::modeler

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "modeler/read_only_memory.h"
@@ -19,7 +20,9 @@ namespace gc::modeler {
 // too, byte by byte as the cached copy goes: a byte of the tool's name is
 // read only while all before it matched, so a shorter name is never read past
 // its end. A name in a loaded object's read-only segment cannot change, so
-// its address alone finds it.
+// its address alone finds it: the segments are taken once, at the first name,
+// for the life of the cache (one build; a tool does not unload its own
+// constants while it builds).
 template <class Value, std::size_t kSlots = 32>
 class ToolNameCache {
   static_assert((kSlots & (kSlots - 1)) == 0, "slots are picked by a mask");
@@ -39,7 +42,8 @@ class ToolNameCache {
     entry.address = name;
     entry.type = type;
     entry.text = name;
-    entry.constant = inReadOnlySegment(name, entry.text.size() + 1);
+    if (!segments_) segments_ = ReadOnlySegments::ofLoadedObjects();
+    entry.constant = segments_->hold(name, entry.text.size() + 1);
     entry.value = value;
   }
 
@@ -67,6 +71,7 @@ class ToolNameCache {
   }
 
   std::array<Entry, kSlots> entries_;
+  std::optional<ReadOnlySegments> segments_;
 };
 
 }  // namespace gc::modeler

@@ -30,7 +30,8 @@ TEST(ReadOnlyMemoryTest, OnlyConstantsOfALoadedObjectAreReadOnly) {
       {"no address", nullptr, 1, false},
       {"a range wrapping round", readOnlyMemoryConstant, ~std::size_t{0}, false},
   };
-  for (const Case& c : cases) EXPECT_EQ(inReadOnlySegment(c.address, c.size), c.readOnly) << c.what;
+  const ReadOnlySegments segments = ReadOnlySegments::ofLoadedObjects();
+  for (const Case& c : cases) EXPECT_EQ(segments.hold(c.address, c.size), c.readOnly) << c.what;
 }
 
 }  // namespace
