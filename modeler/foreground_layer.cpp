@@ -1,25 +1,14 @@
 #include "modeler/foreground_layer.h"
 
 #include <algorithm>
-#include <bit>
-#include <cmath>
-
-#include "modeler/finite_check.h"
 
 namespace gc::modeler {
 
 namespace {
 
-// Whether no value is NaN or infinite: all exponent bits set in none.
-bool allFinite(std::span<const float> values) {
-  std::uint32_t infinite = 0;
-  for (const float v : values) infinite |= ~std::bit_cast<std::uint32_t>(v) & 0x7F800000u ? 0u : 1u;
-  return infinite == 0;
-}
-
 // Stable-sorts records by key and keeps the last written of each key.
 template <class Record, class Key>
-void sortKeepingLast(LayerArray<Record>& records, Key key) {
+void sortKeepingLast(RecordArray<Record>& records, Key key) {
   std::stable_sort(records.begin(), records.end(), [&](const Record& a, const Record& b) { return key(a) < key(b); });
   std::size_t kept = 0;
   for (std::size_t i = 0; i < records.size(); ++i) {
@@ -31,15 +20,7 @@ void sortKeepingLast(LayerArray<Record>& records, Key key) {
 
 }  // namespace
 
-void VertexMap::setPoint(std::uint32_t point, std::span<const float> values) {
-  // The common case: the value of the point after the last one with a value.
-  if (point == present_.size() && values.size() == static_cast<std::size_t>(dimension)) {
-    present_.push_back(kDense);
-    float* at = dense_.extend(values.size());
-    for (const float value : values) *at++ = value;
-    ++pointValueCount_;
-    return;
-  }
+void VertexMap::setPointElsewhere(std::uint32_t point, std::span<const float> values) {
   // Points arrive one after another: the arrays reach only as far as the
   // last point with a value (their room grows by doubling). A point past it
   // is absent.
@@ -92,6 +73,19 @@ void VertexMap::addCorner(std::uint32_t polygon, std::uint32_t point, std::span<
   corners_[at] = added;
 }
 
+void VertexMap::reset(GCTypeCode mapType, std::string_view mapName, int firstDimension) {
+  type = mapType;
+  name = mapName;
+  dimension = firstDimension;
+  present_.clear();
+  dense_.clear();
+  aside_.clear();
+  pointValueCount_ = 0;
+  corners_.clear();
+  cornerValues_.clear();
+  cornersSorted_ = true;
+}
+
 void VertexMap::changeValues(const std::function<void(std::span<float>)>& change) {
   const auto width = static_cast<std::size_t>(dimension);
   for (std::size_t p = 0; p < present_.size(); ++p) {
@@ -110,54 +104,42 @@ const CornerValue* VertexMap::corner(std::uint32_t polygon, std::uint32_t point)
 }
 
 void VertexMap::finish() {
-  if (cornersSorted_) return;
-  sortKeepingLast(corners_, [](const CornerValue& c) { return std::pair{c.polygon, c.point}; });
-  cornersSorted_ = true;
-}
-
-std::uint32_t ForegroundLayer::addPoint(const std::array<double, 3>& position) {
-  if (!std::all_of(position.begin(), position.end(), fitsSinglePrecision)) nonFinite_ = true;
-  points_.push_back(position);
-  return static_cast<std::uint32_t>(points_.size() - 1);
-}
-
-std::uint32_t ForegroundLayer::addPolygon(GCTypeCode type, std::optional<std::string_view> surface,
-                                          std::span<const std::uint32_t> points) {
-  polygons_.push_back({type, surface ? intern(*surface) : kNoName, static_cast<std::uint32_t>(indices_.size()),
-                       static_cast<std::uint32_t>(points.size())});
-  std::uint32_t* at = indices_.extend(points.size());
-  for (const std::uint32_t point : points) *at++ = point;
-  return static_cast<std::uint32_t>(polygons_.size() - 1);
+  if (!cornersSorted_) {
+    sortKeepingLast(corners_, [](const CornerValue& c) { return std::pair{c.polygon, c.point}; });
+    cornersSorted_ = true;
+  }
+  present_.shrinkToFit();
+  dense_.shrinkToFit();
+  corners_.shrinkToFit();
+  cornerValues_.shrinkToFit();
 }
 
 void ForegroundLayer::setSurface(std::uint32_t polygon, std::string_view surface) {
   polygons_[polygon].surface = intern(surface);
 }
 
-void ForegroundLayer::setTag(std::uint32_t polygon, GCTypeCode type, std::string_view value) {
-  if (!tags_.empty()) {
-    const PolygonTag& last = tags_.back();
-    if (polygon < last.polygon || (polygon == last.polygon && type <= last.type)) tagsSorted_ = false;
-  }
-  tags_.push_back({polygon, type, intern(value)});
-}
-
 VertexMap& ForegroundLayer::map(GCTypeCode type, std::string_view name, int dimension) {
   for (VertexMap& map : maps_) {
     if (map.type == type && map.name == name) return map;
   }
-  return maps_.emplace_back(type, std::string(name), dimension);
+  if (spareMaps_.empty()) return maps_.emplace_back(type, std::string(name), dimension);
+  VertexMap& reused = maps_.emplace_back(std::move(spareMaps_.back()));
+  spareMaps_.pop_back();
+  reused.reset(type, name, dimension);
+  return reused;
 }
 
-void ForegroundLayer::setPointValue(VertexMap& map, std::uint32_t point, std::span<const float> values) {
-  if (!allFinite(values)) nonFinite_ = true;
-  map.setPoint(point, values);
-}
-
-void ForegroundLayer::addCornerValue(VertexMap& map, std::uint32_t polygon, std::uint32_t point,
-                                     std::span<const float> values) {
-  if (!allFinite(values)) nonFinite_ = true;
-  map.addCorner(polygon, point, values);
+void ForegroundLayer::clearForReuse() {
+  points_.clear();
+  polygons_.clear();
+  indices_.clear();
+  names_.clear();
+  recentNames_ = {kNoName, kNoName};
+  tags_.clear();
+  tagsSorted_ = true;
+  nonFinite_ = false;
+  for (auto map = maps_.rbegin(); map != maps_.rend(); ++map) spareMaps_.push_back(std::move(*map));
+  maps_.clear();
 }
 
 void ForegroundLayer::finish() {
@@ -166,6 +148,10 @@ void ForegroundLayer::finish() {
     tagsSorted_ = true;
   }
   for (VertexMap& map : maps_) map.finish();
+  points_.shrinkToFit();
+  polygons_.shrinkToFit();
+  indices_.shrinkToFit();
+  tags_.shrinkToFit();
 }
 
 void ForegroundLayer::changeFrame(const std::function<void(std::array<double, 3>&)>& movePoint, GCTypeCode mapType,

@@ -2,43 +2,15 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
-#include <optional>
 
+#include "modeler/element_id.h"
 #include "modeler/polygon_normal.h"
 
 namespace gc::modeler {
 
-static_assert(sizeof(void*) == 8, "element identifiers pack kind, layer and index into a pointer");
-
 constexpr std::uint32_t kPointsPerProgress = 1u << 15;
 
 namespace {
-
-// An identifier packs the element's kind (top byte), its background layer
-// (next 24 bits) and its index + 1 (low 32 bits), so that none is null.
-enum class ElementKind : std::uint64_t { kBackgroundPoint = 1, kBackgroundPolygon, kForegroundPoint, kForegroundPolygon };
-
-struct Element {
-  ElementKind kind;
-  std::size_t layer;
-  std::size_t index;
-};
-
-void* makeId(ElementKind kind, std::size_t layer, std::size_t index) {
-  const std::uint64_t bits = (static_cast<std::uint64_t>(kind) << 56) | (static_cast<std::uint64_t>(layer) << 32) |
-                             (static_cast<std::uint64_t>(index) + 1);
-  return reinterpret_cast<void*>(static_cast<std::uintptr_t>(bits));
-}
-
-std::optional<Element> decodeId(const void* id) {
-  const auto bits = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(id));
-  const std::uint64_t kind = bits >> 56;
-  const std::uint64_t low = bits & 0xFFFFFFFFu;
-  if (kind < 1 || kind > 4 || low == 0) return std::nullopt;
-  return Element{static_cast<ElementKind>(kind), static_cast<std::size_t>((bits >> 32) & 0xFFFFFFu),
-                 static_cast<std::size_t>(low - 1)};
-}
 
 std::array<double, 3> widened(const std::array<float, 3>& p) {
   return {static_cast<double>(p[0]), static_cast<double>(p[1]), static_cast<double>(p[2])};
@@ -100,8 +72,8 @@ int MeshEditOperation::polygonScan(GCPolygonScanFunc scan, void* userData, int l
     for (std::size_t p = 0; p < layer.polygons.size(); ++p) {
       const BackgroundPolygon& polygon = layer.polygons[p];
       ids.clear();
-      for (std::uint32_t point : polygon.points) ids.push_back(makeId(ElementKind::kBackgroundPoint, l, point));
-      const GCPolygonInfo info{makeId(ElementKind::kBackgroundPolygon, l, p), polygon.type,
+      for (std::uint32_t point : polygon.points) ids.push_back(makeElementId(ElementKind::kBackgroundPoint, l, point));
+      const GCPolygonInfo info{makeElementId(ElementKind::kBackgroundPolygon, l, p), polygon.type,
                                static_cast<int>(ids.size()), ids.data()};
       if (const int stop = scan(userData, &info); stop != 0) return stop;
     }
@@ -110,7 +82,7 @@ int MeshEditOperation::polygonScan(GCPolygonScanFunc scan, void* userData, int l
 }
 
 int MeshEditOperation::pointInfo(GCPointID point, double position[3]) const {
-  const auto element = decodeId(point);
+  const auto element = decodeElementId(point);
   if (!element || !position) return 0;
   std::array<double, 3> p{};
   if (element->kind == ElementKind::kBackgroundPoint && element->layer < background_.size() &&
@@ -128,7 +100,7 @@ int MeshEditOperation::pointInfo(GCPointID point, double position[3]) const {
 }
 
 int MeshEditOperation::polygonNormal(GCPolygonID polygon, double normal[3]) const {
-  const auto element = decodeId(polygon);
+  const auto element = decodeElementId(polygon);
   if (!normal) return 0;
   std::vector<std::array<double, 3>> vertices;
   if (element && element->kind == ElementKind::kBackgroundPolygon && element->layer < background_.size() &&
@@ -147,77 +119,68 @@ GCPointID MeshEditOperation::addPoint(const double position[3]) {
   const std::uint32_t index = foreground_.addPoint({position[0], position[1], position[2]});
   // The module's own bar stands still while it writes its output.
   if (progress_ && index % kPointsPerProgress == 0) progress_->stage("output: " + std::to_string(index) + " points");
-  return makeId(ElementKind::kForegroundPoint, 0, index);
+  return makeElementId(ElementKind::kForegroundPoint, 0, index);
 }
 
 GCPolygonID MeshEditOperation::addPolygon(GCTypeCode type, const char* surface, int pointCount,
                                           const GCPointID* points) {
   if (pointCount <= 0 || !points) return nullptr;
-  corners_.clear();
-  for (int i = 0; i < pointCount; ++i) {
-    const auto element = decodeId(points[i]);
-    if (!element || element->kind != ElementKind::kForegroundPoint || element->index >= foreground_.points().size()) {
-      return nullptr;
-    }
-    corners_.push_back(static_cast<std::uint32_t>(element->index));
+  const std::size_t pointTotal = foreground_.points().size();
+  corners_.resize(static_cast<std::size_t>(pointCount));
+  for (std::size_t i = 0; i < corners_.size(); ++i) {
+    const std::uint64_t index = foregroundIndex(points[i], ElementKind::kForegroundPoint);
+    if (index >= pointTotal) return nullptr;
+    corners_[i] = static_cast<std::uint32_t>(index);
   }
-  const std::optional<std::string_view> name = surface ? std::optional<std::string_view>(surface) : std::nullopt;
-  return makeId(ElementKind::kForegroundPolygon, 0, foreground_.addPolygon(type, name, corners_));
+  const NameId name = surface ? nameId(surface) : kNoName;
+  return makeElementId(ElementKind::kForegroundPolygon, 0, foreground_.addPolygon(type, name, corners_));
 }
 
 void MeshEditOperation::polygonTag(GCPolygonID polygon, GCTypeCode tagType, const char* value) {
-  const auto element = decodeId(polygon);
-  if (!element || element->kind != ElementKind::kForegroundPolygon ||
-      element->index >= foreground_.polygons().size() || !value) {
-    return;
-  }
-  const auto index = static_cast<std::uint32_t>(element->index);
+  const std::uint64_t index = foregroundIndex(polygon, ElementKind::kForegroundPolygon);
+  if (index >= foreground_.polygons().size() || !value) return;
+  const auto at = static_cast<std::uint32_t>(index);
   // A surface is the polygon's SURF tag.
   if (tagType == GC_TYPE_SURF) {
-    foreground_.setSurface(index, value);
+    foreground_.setSurface(at, nameId(value));
   } else {
-    foreground_.setTag(index, tagType, value);
+    foreground_.setTag(at, tagType, nameId(value));
   }
 }
 
-VertexMap& MeshEditOperation::map(GCTypeCode type, const char* name, int dimension) {
-  const auto address = reinterpret_cast<std::uintptr_t>(name);
-  NamedMap& named = namedMaps_[(address ^ (address >> 7) ^ type) % namedMaps_.size()];
-  // The text is compared too: the tool may pass another name at an address.
-  if (named.name == name && named.type == type) {
-    VertexMap& known = foreground_.mapAt(named.index);
-    if (std::strcmp(known.name.c_str(), name) == 0) return known;
-  }
+NameId MeshEditOperation::newlyNamedId(const char* name) {
+  const NameId id = foreground_.intern(name);
+  names_.remember(name, 0, id);
+  return id;
+}
+
+VertexMap& MeshEditOperation::newlyNamedMap(GCTypeCode type, const char* name, int dimension) {
   VertexMap& found = foreground_.map(type, name, dimension);
-  named = {name, type, static_cast<std::size_t>(&found - foreground_.maps().data())};
+  maps_.remember(name, type, static_cast<std::size_t>(&found - foreground_.maps().data()));
   return found;
 }
 
 void MeshEditOperation::pointValue(GCPointID point, GCTypeCode type, const char* name, int dimension,
                                    const float* values) {
-  const auto element = decodeId(point);
-  if (!element || element->kind != ElementKind::kForegroundPoint || element->index >= foreground_.points().size() ||
-      !name || dimension < 0 || (dimension > 0 && !values)) {
-    return;
-  }
-  foreground_.setPointValue(map(type, name, dimension), static_cast<std::uint32_t>(element->index),
+  const std::uint64_t index = foregroundIndex(point, ElementKind::kForegroundPoint);
+  if (index >= foreground_.points().size() || !name || dimension < 0 || (dimension > 0 && !values)) return;
+  foreground_.setPointValue(map(type, name, dimension), static_cast<std::uint32_t>(index),
                             {values, static_cast<std::size_t>(dimension)});
 }
 
 void MeshEditOperation::cornerValue(GCPointID point, GCPolygonID polygon, GCTypeCode type, const char* name,
                                     int dimension, const float* values) {
-  const auto p = decodeId(point);
-  const auto q = decodeId(polygon);
-  if (!p || p->kind != ElementKind::kForegroundPoint || p->index >= foreground_.points().size() || !q ||
-      q->kind != ElementKind::kForegroundPolygon || q->index >= foreground_.polygons().size() || !name ||
-      dimension < 0 || (dimension > 0 && !values)) {
+  const std::uint64_t p = foregroundIndex(point, ElementKind::kForegroundPoint);
+  const std::uint64_t q = foregroundIndex(polygon, ElementKind::kForegroundPolygon);
+  if (p >= foreground_.points().size() || q >= foreground_.polygons().size() || !name || dimension < 0 ||
+      (dimension > 0 && !values)) {
     return;
   }
   // A corner value needs the point to be one of the polygon's corners.
-  const std::span<const std::uint32_t> corners = foreground_.pointsOf(q->index);
-  if (std::find(corners.begin(), corners.end(), static_cast<std::uint32_t>(p->index)) == corners.end()) return;
-  foreground_.addCornerValue(map(type, name, dimension), static_cast<std::uint32_t>(q->index),
-                             static_cast<std::uint32_t>(p->index), {values, static_cast<std::size_t>(dimension)});
+  const std::span<const std::uint32_t> corners = foreground_.pointsOf(q);
+  if (std::find(corners.begin(), corners.end(), static_cast<std::uint32_t>(p)) == corners.end()) return;
+  foreground_.addCornerValue(map(type, name, dimension), static_cast<std::uint32_t>(q), static_cast<std::uint32_t>(p),
+                             {values, static_cast<std::size_t>(dimension)});
 }
 
 }  // namespace gc::modeler

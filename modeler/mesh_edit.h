@@ -1,12 +1,12 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <vector>
 
 #include "modeler/background_layer.h"
 #include "modeler/foreground_layer.h"
 #include "modeler/progress_monitor.h"
+#include "modeler/tool_name_cache.h"
 #include "module/host/plugin_interface.h"
 
 namespace gc::modeler {
@@ -47,21 +47,25 @@ class MeshEditOperation {
                    const float* values);
 
   // The map of that type and name, created when the layer has none.
-  VertexMap& map(GCTypeCode type, const char* name, int dimension);
-
-  // A map the tool named, by the address of the name it passed: a tool
-  // names the same few maps again and again, for every point.
-  struct NamedMap {
-    const char* name = nullptr;
-    GCTypeCode type = 0;
-    std::size_t index = 0;
-  };
+  VertexMap& map(GCTypeCode type, const char* name, int dimension) {
+    if (const std::size_t* known = maps_.find(name, type)) return foreground_.mapAt(*known);
+    return newlyNamedMap(type, name, dimension);
+  }
+  // The interned name (a surface, a tag value) the tool passed.
+  NameId nameId(const char* name) {
+    if (const NameId* known = names_.find(name, 0)) return *known;
+    return newlyNamedId(name);
+  }
+  // The same, for a name not in the cache: looked up in the layer.
+  [[gnu::cold]] VertexMap& newlyNamedMap(GCTypeCode type, const char* name, int dimension);
+  [[gnu::cold]] NameId newlyNamedId(const char* name);
 
   const std::vector<BackgroundLayer>& background_;
   ForegroundLayer& foreground_;
   ProgressMonitors* progress_;
   std::vector<std::uint32_t> corners_;  // of the polygon being added
-  std::array<NamedMap, 32> namedMaps_;  // by address
+  ToolNameCache<std::size_t> maps_;  // places in the layer's maps
+  ToolNameCache<NameId> names_;
   GCMeshEditOp op_{};
 };
 

@@ -68,7 +68,8 @@ std::optional<BuildOutcome> ToolSession::poll() {
 }
 
 BuildOutcome ToolSession::build() {
-  ForegroundLayer fresh;
+  ForegroundLayer fresh = std::move(spare_);
+  fresh.clearForReuse();
   BuildOutcome outcome;
   bool failed = false;
   {
@@ -88,9 +89,10 @@ BuildOutcome ToolSession::build() {
     // Kept out of the layer: nothing downstream could write or repair it.
     outcome.error = "the tool added a number that is not finite: " + *problem;
   } else {
-    host_.foreground() = std::move(fresh);
+    std::swap(host_.foreground(), fresh);
     outcome.accepted = true;
   }
+  spare_ = std::move(fresh);
   ++builds_;
   lastBuild_ = outcome;
   return outcome;

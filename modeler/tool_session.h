@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "modeler/foreground_layer.h"
 #include "modeler/host.h"
 #include "modeler/module_loader.h"
 #include "modeler/panel_service.h"
@@ -73,6 +74,9 @@ class ToolSession {
   bool open_ = false;
   int builds_ = 0;
   std::optional<BuildOutcome> lastBuild_;
+  // The layer the last build replaced (or a failed build's), emptied by the
+  // next build and filled again: a session that rebuilds reuses its memory.
+  ForegroundLayer spare_;
 };
 
 }  // namespace gc::modeler

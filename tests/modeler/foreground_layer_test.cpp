@@ -11,6 +11,9 @@
 #include <utility>
 #include <vector>
 
+#include "modeler/layer_dump.h"
+#include "modeler/layer_recipe.h"
+
 namespace gc::modeler {
 namespace {
 
@@ -166,6 +169,65 @@ TEST(ForegroundLayerTest, ANumberThatIsNotFiniteIsNoticedWhenItIsAdded) {
     layer.addPolygon(GC_TYPE_FACE, std::nullopt, {0});
     c.add(layer);
     EXPECT_EQ(layer.holdsNonFinite(), c.nonFinite);
+  }
+}
+
+// A busy layer: tags and corner values out of order, a value of another
+// length than its map's, a number that is not finite, more maps and names
+// than the layer that follows it.
+gc::testing::LayerRecipe busyLayerRecipe() {
+  gc::testing::LayerRecipe recipe;
+  for (int i = 0; i < 40; ++i) recipe.points.push_back({static_cast<double>(i), 1.0, 2.0});
+  for (std::uint32_t p = 0; p < 30; ++p) {
+    recipe.polygons.push_back({GC_TYPE_FACE, p % 2 ? "GC_twig" : "GC_trunk", {p, p + 1, p + 2}, {{kPartTag, "Leaf"}, {GC_TYPE_COLR, "Brown"}}});
+  }
+  gc::testing::MapRecipe weights{GC_VMAP_WGHT, "GC_range", 1, {}, {}};
+  for (std::uint32_t p = 0; p < 40; ++p) weights.points[p] = {0.5f};
+  weights.points[7] = {1.0f, 2.0f};  // kept aside
+  weights.points[9] = {std::numeric_limits<float>::infinity()};
+  gc::testing::MapRecipe uv{GC_VMAP_TXUV, "GC_branch", 2, {}, {}};
+  for (std::uint32_t p = 30; p-- > 0;) uv.corners[{p, p + 1}] = {0.25f, 0.75f};
+  gc::testing::MapRecipe vectors{GC_VMAP_GCVT, "GC_vectors", 3, {{3, {1.0f, 0.0f, 0.0f}}}, {}};
+  recipe.maps = {weights, uv, vectors};
+  return recipe;
+}
+
+// A smaller layer with maps of other names, types and dimensions.
+gc::testing::LayerRecipe smallLayerRecipe() {
+  gc::testing::LayerRecipe recipe;
+  recipe.points = {{0.0, 0.0, 0.0}, {1.0, 0.0, 0.0}, {0.0, 1.0, 0.0}};
+  recipe.polygons = {{GC_TYPE_PTCH, "GC_root", {0, 1, 2}, {{GC_TYPE_COLR, "Blue"}}}, {GC_TYPE_FACE, std::nullopt, {2, 1}, {}}};
+  recipe.maps = {{GC_VMAP_TXUV, "GC_thick", 2, {{2, {0.5f, 0.5f}}}, {{{1, 2}, {0.0f, 1.0f}}}},
+                 {GC_VMAP_WGHT, "GC_range", 1, {{0, {0.125f}}}, {}}};
+  return recipe;
+}
+
+TEST(ForegroundLayerTest, ALayerClearedForReuseHoldsWhatAFreshOneHolds) {
+  const struct {
+    const char* name;
+    gc::testing::LayerRecipe first;
+    gc::testing::LayerRecipe second;
+  } cases[] = {
+      {"a smaller layer after a busy one", busyLayerRecipe(), smallLayerRecipe()},
+      {"a busy layer after a smaller one", smallLayerRecipe(), busyLayerRecipe()},
+      {"the same layer again", busyLayerRecipe(), busyLayerRecipe()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ForegroundLayer reused = c.first.build();
+    reused.clearForReuse();
+    c.second.fill(reused);
+    const ForegroundLayer fresh = c.second.build();
+    EXPECT_EQ(layerDumpText(reused), layerDumpText(fresh));
+    EXPECT_EQ(reused.holdsNonFinite(), fresh.holdsNonFinite());
+    ASSERT_EQ(reused.maps().size(), fresh.maps().size());
+    for (std::size_t m = 0; m < fresh.maps().size(); ++m) {
+      EXPECT_EQ(reused.maps()[m].hasPointValues(), fresh.maps()[m].hasPointValues());
+      EXPECT_EQ(pointValues(reused.maps()[m]), pointValues(fresh.maps()[m]));
+    }
+    // A copy is the layer, without the spare memory.
+    const ForegroundLayer copy = reused;
+    EXPECT_EQ(layerDumpText(copy), layerDumpText(fresh));
   }
 }
 

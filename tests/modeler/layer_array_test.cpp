@@ -35,6 +35,55 @@ TEST(LayerArrayTest, KeepsEveryValueAsItGrowsPastTheHeapAndThroughRemaps) {
   EXPECT_EQ(own, kCount);
 }
 
+TEST(LayerArrayTest, HugePagedArraysKeepTheirValuesThroughMovesAndShrinking) {
+  // Two arrays grown in turn: each one's mapping is soon hemmed in by the
+  // other's, so growing moves it. Then shrunk to their values, and grown on.
+  using Ids = LayerArray<std::uint32_t, HugePages::kFromTheStart>;
+  constexpr std::uint32_t kCount = (std::uint32_t{12} << 20) / sizeof(std::uint32_t);
+  Ids rising;
+  Ids falling;
+  const auto expectAll = [&](std::uint32_t count) {
+    ASSERT_EQ(rising.size(), count);
+    ASSERT_EQ(falling.size(), count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+      ASSERT_EQ(rising[i], i) << "at " << i;
+      ASSERT_EQ(falling[i], ~i) << "at " << i;
+    }
+  };
+  for (std::uint32_t i = 0; i < kCount; ++i) {
+    rising.push_back(i);
+    falling.push_back(~i);
+  }
+  expectAll(kCount);
+  const std::size_t roomBefore = rising.capacity();
+  rising.shrinkToFit();
+  falling.shrinkToFit();
+  EXPECT_LT(rising.capacity(), roomBefore);
+  EXPECT_GE(rising.capacity(), rising.size());
+  expectAll(kCount);
+  for (std::uint32_t i = kCount; i < kCount + (1u << 20); ++i) {
+    rising.push_back(i);
+    falling.push_back(~i);
+  }
+  expectAll(kCount + (1u << 20));
+  // A copy holds no more room than its values need.
+  const Ids copy = rising;
+  EXPECT_TRUE(copy == rising);
+  EXPECT_LE(copy.capacity(), rising.size() + 4096 / sizeof(std::uint32_t));
+}
+
+TEST(LayerArrayTest, AMappingShrunkToAFewValuesGrowsAgain) {
+  // As a layer reused for a much smaller tree, then a larger one.
+  LayerArray<std::uint32_t, HugePages::kFromTheStart> ids;
+  ids.resize(std::size_t{1} << 20, 7);
+  ids.clear();
+  ids.push_back(1);
+  ids.shrinkToFit();
+  for (std::uint32_t i = 2; i <= 100000; ++i) ids.push_back(i);
+  ASSERT_EQ(ids.size(), 100000u);
+  for (std::uint32_t i = 0; i < 100000; ++i) ASSERT_EQ(ids[i], i + 1) << "at " << i;
+}
+
 TEST(LayerArrayTest, ResizeFillsOnlyTheNewValuesAndAppendAddsARange) {
   LayerArray<std::uint8_t> bytes;
   bytes.resize(3, 7);

@@ -39,6 +39,12 @@ struct LayerRecipe {
   // The layer, finished, built through the store's own adders.
   ForegroundLayer build() const {
     ForegroundLayer layer;
+    fill(layer);
+    return layer;
+  }
+
+  // The same into layer, which is then finished.
+  void fill(ForegroundLayer& layer) const {
     for (const auto& p : points) layer.addPoint(p);
     for (const PolygonSpec& polygon : polygons) {
       const std::uint32_t index = layer.addPolygon(polygon.type, polygon.surface, polygon.points);
@@ -50,7 +56,6 @@ struct LayerRecipe {
       for (const auto& [corner, values] : recipe.corners) layer.addCornerValue(map, corner.first, corner.second, values);
     }
     layer.finish();
-    return layer;
   }
 };
 

@@ -13,6 +13,9 @@ namespace {
 
 using ::testing::ElementsAre;
 
+// Writable, in the program's own data segment.
+char meshEditGlobalName[16] = "GC_range";
+
 struct Seen {
   GCPolygonID polygon;
   GCTypeCode type;
@@ -155,31 +158,72 @@ TEST_F(MeshEditTest, AMapIsFoundByItsNameAndTypeWhereverTheToolKeepsTheName) {
   op_->pointVMap(op_->state, point, GC_VMAP_WGHT, name, 1, one);
   const std::string again = "GC_range";
   op_->pointVMap(op_->state, point, GC_VMAP_WGHT, again.c_str(), 1, two);
+  // A name in the program's own writable data, changed between values.
+  std::snprintf(meshEditGlobalName, sizeof meshEditGlobalName, "%s", "GC_range");
+  op_->pointVMap(op_->state, point, GC_VMAP_WGHT, meshEditGlobalName, 1, one);
+  std::snprintf(meshEditGlobalName, sizeof meshEditGlobalName, "%s", "GC_bend");
+  op_->pointVMap(op_->state, point, GC_VMAP_WGHT, meshEditGlobalName, 1, two);
 
   std::vector<std::pair<std::string, float>> maps;
   for (const VertexMap& map : foreground_.maps()) maps.emplace_back(map.name, map.point(0)[0]);
-  EXPECT_THAT(maps, ElementsAre(std::pair{std::string("GC_range"), 2.0f}, std::pair{std::string("GC_thick"), 2.0f},
+  EXPECT_THAT(maps, ElementsAre(std::pair{std::string("GC_range"), 1.0f}, std::pair{std::string("GC_thick"), 2.0f},
                                 std::pair{std::string("GC_thick"), 1.0f}, std::pair{std::string("GC_thickest"), 1.0f},
-                                std::pair{std::string("GC_thi"), 1.0f}));
+                                std::pair{std::string("GC_thi"), 1.0f}, std::pair{std::string("GC_bend"), 2.0f}));
   EXPECT_EQ(foreground_.maps()[2].type, GC_VMAP_TXUV);
+}
+
+TEST_F(MeshEditTest, SurfacesAndTagValuesAreFoundByTheirTextWhereverTheToolKeepsThem) {
+  const double at[3] = {0, 0, 0};
+  const GCPointID one[] = {op_->addPoint(op_->state, at)};
+  char name[16] = "GC_trunk";
+  const GCPolygonID trunk = op_->addFace(op_->state, name, 1, one);
+  std::snprintf(name, sizeof name, "%s", "GC_twig");
+  const GCPolygonID twig = op_->addFace(op_->state, name, 1, one);
+  op_->polygonTag(op_->state, twig, GC_TYPE_COLR, name);
+  std::snprintf(name, sizeof name, "%s", "Brown");
+  op_->polygonTag(op_->state, trunk, GC_TYPE_COLR, name);
+  op_->polygonTag(op_->state, trunk, GC_TYPE_SURF, "GC_twig");
+
+  foreground_.finish();
+  ASSERT_EQ(foreground_.polygons().size(), 2u);
+  EXPECT_EQ(*foreground_.surfaceOf(0), "GC_twig");
+  EXPECT_EQ(*foreground_.surfaceOf(1), "GC_twig");
+  EXPECT_EQ(foreground_.polygons()[0].surface, foreground_.polygons()[1].surface) << "one interned name";
+  EXPECT_EQ(foreground_.name(foreground_.tagsOf(0)[0].value), "Brown");
+  EXPECT_EQ(foreground_.name(foreground_.tagsOf(1)[0].value), "GC_twig");
 }
 
 TEST_F(MeshEditTest, RefusesIdentifiersItDidNotHandOut) {
   const double a[3] = {1, 2, 3};
   GCPointID point = op_->addPoint(op_->state, a);
-  GCPointID background = scanAll(op_)[0].points[0];
+  const std::vector<Seen> seen = scanAll(op_);
+  GCPointID background = seen[0].points[0];
+  // The second layer's first point: of the kind and index of a foreground
+  // point but for its layer.
+  GCPointID backgroundOfLayer1 = seen[1].points[0];
   const GCPointID withBackground[] = {point, background};
+  const GCPointID withLayer1[] = {point, backgroundOfLayer1};
   const GCPointID withNull[] = {point, nullptr};
   EXPECT_EQ(op_->addFace(op_->state, nullptr, 2, withBackground), nullptr);
+  EXPECT_EQ(op_->addFace(op_->state, nullptr, 2, withLayer1), nullptr);
   EXPECT_EQ(op_->addFace(op_->state, nullptr, 2, withNull), nullptr);
   EXPECT_EQ(op_->addFace(op_->state, nullptr, 0, withNull), nullptr);
   const GCPointID one[] = {point};
   GCPolygonID polygon = op_->addFace(op_->state, nullptr, 1, one);
+  // A polygon where a point belongs, and a point one past the last.
+  const GCPointID withPolygon[] = {point, polygon};
+  const GCPointID pastTheLast[] = {reinterpret_cast<GCPointID>(reinterpret_cast<std::uintptr_t>(point) + 1)};
+  EXPECT_EQ(op_->addFace(op_->state, nullptr, 2, withPolygon), nullptr);
+  EXPECT_EQ(op_->addFace(op_->state, nullptr, 1, pastTheLast), nullptr);
   GCPointID other = op_->addPoint(op_->state, a);
   const float v[] = {1.0f};
   op_->pointPolygonVMap(op_->state, other, polygon, GC_VMAP_WGHT, "GC_thick", 1, v);  // not a corner
+  op_->pointPolygonVMap(op_->state, polygon, point, GC_VMAP_WGHT, "GC_thick", 1, v);  // swapped
   op_->pointVMap(op_->state, background, GC_VMAP_WGHT, "GC_thick", 1, v);
+  op_->pointVMap(op_->state, polygon, GC_VMAP_WGHT, "GC_thick", 1, v);
   op_->polygonTag(op_->state, reinterpret_cast<GCPolygonID>(std::uintptr_t{12345}), GC_TYPE_COLR, "Blue");
+  op_->polygonTag(op_->state, point, GC_TYPE_COLR, "Blue");
+  op_->polygonTag(op_->state, seen[0].polygon, GC_TYPE_COLR, "Blue");
   double p[3];
   EXPECT_EQ(op_->pointInfo(op_->state, nullptr, p), 0);
   EXPECT_EQ(foreground_.polygons().size(), 1u);

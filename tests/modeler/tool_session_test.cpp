@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "modeler/fake_tool_module.h"
+#include "modeler/layer_dump.h"
 #include "modeler/modeler_error.h"
 
 namespace gc::modeler {
@@ -54,6 +55,7 @@ TEST_F(ToolSessionTest, AnEditRebuildsAndEachBuildReplacesTheLast) {
   EXPECT_EQ(session.buildCount(), 1);
   ASSERT_TRUE(session.lastBuild()->accepted);
   ASSERT_EQ(host_.foreground().points().size(), 3u);
+  const std::string firstTree = layerDumpText(host_.foreground());
 
   host_.background().push_back(triangleLayer(2.0f));
   session.edit(32772, 0.25);  // an angle crosses as a double
@@ -62,6 +64,14 @@ TEST_F(ToolSessionTest, AnEditRebuildsAndEachBuildReplacesTheLast) {
   EXPECT_EQ(host_.foreground().points().size(), 6u);  // replaced, not added to
   EXPECT_EQ(host_.foreground().polygons().size(), 2u);
   EXPECT_EQ(host_.foreground().points()[3][1], 2.0);
+
+  // The third build fills the memory of the first: the same tree again,
+  // nothing of the second's.
+  host_.background().pop_back();
+  session.edit(32770, std::int32_t{26});
+  session.edit(32770, std::int32_t{25});
+  EXPECT_EQ(session.buildCount(), 4);
+  EXPECT_EQ(layerDumpText(host_.foreground()), firstTree);
 }
 
 TEST_F(ToolSessionTest, ARejectedOrFailedBuildKeepsTheForegroundOfTheLastGoodOne) {
