@@ -28,10 +28,10 @@ const { chromium } = await import('playwright-core').catch(() => {
   throw new Error('playwright-core is missing: run `npm ci` in tests/studio (scripts/install-deps does)');
 });
 
-// WebGL through Mesa's llvmpipe (ANGLE on EGL): it draws the studio's large
-// trees several times faster than chromium's own software renderer, whose
-// frames of a thousand-branch tree take seconds on a small machine.
-export const chromiumArgs = ['--headless', '--use-angle=gl-egl', '--ignore-gpu-blocklist',
+// WebGL through Mesa's llvmpipe (ANGLE on EGL) rather than chromium's own
+// software renderer, which takes seconds per frame of a thousand-branch tree
+// on a small machine and keeps its cores busy meanwhile.
+const chromiumArgs = ['--headless', '--use-angle=gl-egl', '--ignore-gpu-blocklist',
   '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run'];
 
 export const command = process.env.GROVECRAFT;
