@@ -31,7 +31,7 @@ const { chromium } = await import('playwright-core').catch(() => {
 // WebGL through Mesa's llvmpipe (ANGLE on EGL) rather than chromium's own
 // software renderer, which takes seconds per frame of a thousand-branch tree
 // on a small machine and keeps its cores busy meanwhile.
-export const chromiumArgs = ['--headless', '--use-angle=gl-egl', '--ignore-gpu-blocklist',
+const chromiumArgs = ['--headless', '--use-angle=gl-egl', '--ignore-gpu-blocklist',
   '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run'];
 
 export const command = process.env.GROVECRAFT;

@@ -6,7 +6,6 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { chromiumArgs } from './studio_harness.mjs';
 
 function onPath(names) {
   for (const dir of (process.env.PATH ?? '').split(path.delimiter)) {
@@ -82,7 +81,14 @@ before(async () => {
     // Without root the browser keeps its sandbox; as root it cannot, and
     // playwright-core then passes --no-sandbox itself.
     chromiumSandbox: !isRoot,
-    args: chromiumArgs,
+    args: [
+      '--headless',
+      '--disable-gpu',
+      '--disable-background-networking',
+      '--disable-component-update',
+      '--disable-sync',
+      '--no-first-run',
+    ],
     viewport: { width: 1280, height: 800 },
   });
   page = browser.pages()[0] ?? (await browser.newPage());
