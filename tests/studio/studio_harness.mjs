@@ -28,6 +28,12 @@ const { chromium } = await import('playwright-core').catch(() => {
   throw new Error('playwright-core is missing: run `npm ci` in tests/studio (scripts/install-deps does)');
 });
 
+// WebGL through Mesa's llvmpipe (ANGLE on EGL) rather than chromium's own
+// software renderer, which takes seconds per frame of a thousand-branch tree
+// on a small machine and keeps its cores busy meanwhile.
+const chromiumArgs = ['--headless', '--use-angle=gl-egl', '--ignore-gpu-blocklist',
+  '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run'];
+
 export const command = process.env.GROVECRAFT;
 export const sourceDir = process.env.GC_SOURCE_DIR ?? path.resolve(import.meta.dirname, '../..');
 assert.ok(command, 'GROVECRAFT must name the grovecraft command');
@@ -77,8 +83,7 @@ export async function openStudio({ crown = 'round.obj', viewport = { width: 1280
     executablePath: chromiumPath,
     headless: true,
     chromiumSandbox: !isRoot,
-    args: ['--headless', '--disable-gpu', '--disable-background-networking', '--disable-component-update',
-      '--disable-sync', '--no-first-run'],
+    args: chromiumArgs,
     viewport,
     acceptDownloads: true,
   });
