@@ -234,7 +234,14 @@ describe('edits during a build', () => {
     page.on('request', record);
     const started = await pick(kRefresh, 1);
     await page.waitForFunction(async () => (await (await fetch('/api/progress')).json()).building);
-    for (const value of [1500, 1000, 60]) await typeValue(kBranches, value);
+    // The server stands still while the edits are typed, so that the build
+    // outlasts them however fast it is; the page meanwhile waits for it.
+    process.kill(server.pid, 'SIGSTOP');
+    try {
+      for (const value of [1500, 1000, 60]) await typeValue(kBranches, value);
+    } finally {
+      process.kill(server.pid, 'SIGCONT');
+    }
     const stillBuilding = await page.evaluate(async () => (await (await fetch('/api/progress')).json()).building);
     assert.ok(stillBuilding, 'the edits were typed while the large tree was built');
     await page.waitForFunction((shown) => window.studio.treesShown >= shown + 2, started.treesShown);
