@@ -112,8 +112,9 @@ class TextureIndices {
     const std::size_t index = onLeaf ? leaf_ : tube_;
     if (index == kNoBlock) return fallback_;
     const Block& block = blocks_[index];
-    if (const CornerValue* corner = block.map->corner(polygon, point)) {
-      return block.firstCorner + static_cast<std::uint32_t>(corner - block.map->corners().data());
+    const auto& corners = block.map->corners();
+    for (std::uint32_t c = block.cornersOf[polygon]; c < block.cornersOf[polygon + 1]; ++c) {
+      if (corners[c].point == point) return block.firstCorner + c;
     }
     if (point < block.pointTexture.size() && block.pointTexture[point] != kNoTexture) return block.pointTexture[point];
     return fallback_;
@@ -126,15 +127,25 @@ class TextureIndices {
     const VertexMap* map;
     std::vector<std::uint32_t> pointTexture;
     std::uint32_t firstCorner;
+    // The map's corner values of polygon p are [cornersOf[p], cornersOf[p + 1]):
+    // they are sorted by polygon, so one pass finds each polygon's.
+    std::vector<std::uint32_t> cornersOf;
   };
 
   std::size_t addBlock(const ForegroundLayer& layer, const VertexMap& map, std::uint32_t& next) {
-    Block& block = blocks_.emplace_back(Block{&map, std::vector<std::uint32_t>(layer.points().size(), kNoTexture), 0});
+    Block& block = blocks_.emplace_back(Block{&map, std::vector<std::uint32_t>(layer.points().size(), kNoTexture), 0, {}});
     map.forEachPoint([&](std::size_t point, std::span<const float>) {
       if (point < block.pointTexture.size()) block.pointTexture[point] = next++;
     });
     block.firstCorner = next;
     next += static_cast<std::uint32_t>(map.corners().size());
+    const std::size_t polygons = layer.polygons().size();
+    block.cornersOf.assign(polygons + 1, 0);
+    std::uint32_t c = 0;
+    for (std::size_t p = 0; p <= polygons; ++p) {
+      while (c < map.corners().size() && map.corners()[c].polygon < p) ++c;
+      block.cornersOf[p] = c;
+    }
     return blocks_.size() - 1;
   }
 
