@@ -330,56 +330,65 @@ TEST_F(DamagedPresetTest, ADamagedPresetChangesNothingAndNamesItsFile) {
   }
 }
 
-TEST_F(DamagedPresetTest, HostileValuesBuildOrFailWithAMessage) {
-  constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
-  // Value positions in the record, and values the panel would never store;
-  // the large ones stay small enough to build quickly over one triangle.
-  const struct {
-    const char* field;
-    int position;
-    std::vector<std::int32_t> values;
-  } cases[] = {
-      {"branches", 1, {0, 1, -1, kMin, 200}},
-      {"segments", 2, {0, -1, kMin, 40}},
-      {"iterations", 11, {0, -1, kMin, 500}},
-      {"randomSeed", 13, {0, kMin}},
-      {"renderType", 22, {-1, 3, kMin}},
-      {"refreshMode", 23, {-1, 2, kMin}},
-      {"optimizationPasses", 25, {-1, kMin, 1000}},
-      {"assignRangeWeightMap", 26, {256, -1}},
-      {"numberOfRoots", 29, {0, -1, kMin, 400}},
-      {"subSegments", 36, {0, -1, kMin, 12}},
-      {"trunks", 39, {0, -1, kMin, 21, 1000}},
-      {"twigSegments", 44, {-1, kMin, 1000}},
-      {"twigType", 45, {-1, 7, kMin}},
-      {"trunkThickType", 50, {-1, 2, kMin}},
-  };
+// A record field at its position, and values the panel would never store;
+// the large ones stay small enough to build quickly over one triangle.
+struct HostileField {
+  const char* field;
+  int position;
+  std::vector<std::int32_t> values;
+};
+
+constexpr std::int32_t kLeast = std::numeric_limits<std::int32_t>::min();
+
+const HostileField kHostileFields[] = {
+    {"branches", 1, {0, 1, -1, kLeast, 200}},
+    {"segments", 2, {0, -1, kLeast, 40}},
+    {"iterations", 11, {0, -1, kLeast, 500}},
+    {"randomSeed", 13, {0, kLeast}},
+    {"renderType", 22, {-1, 3, kLeast}},
+    {"refreshMode", 23, {-1, 2, kLeast}},
+    {"optimizationPasses", 25, {-1, kLeast, 1000}},
+    {"assignRangeWeightMap", 26, {256, -1}},
+    {"numberOfRoots", 29, {0, -1, kLeast, 400}},
+    {"subSegments", 36, {0, -1, kLeast, 12}},
+    {"trunks", 39, {0, -1, kLeast, 21, 1000}},
+    {"twigSegments", 44, {-1, kLeast, 1000}},
+    {"twigType", 45, {-1, 7, kLeast}},
+    {"trunkThickType", 50, {-1, 2, kLeast}},
+};
+
+// One case a field, so that the fields' builds spread over test shards.
+class HostilePresetTest : public DamagedPresetTest, public ::testing::WithParamInterface<HostileField> {};
+
+TEST_P(HostilePresetTest, HostileValuesBuildOrFailWithAMessage) {
+  const HostileField& c = GetParam();
   const fs::path tree = folder_ / "tree.json";
-  for (const auto& c : cases) {
-    for (const std::int32_t value : c.values) {
-      for (const char* render : {"Skeleton", "SubD"}) {
-        SCOPED_TRACE(std::string(c.field) + " " + std::to_string(value) + " " + render);
-        std::vector<std::string> hostile = good_;
-        // Twigs on ("random"), so that the twig fields are read.
-        hostile[valueLine(45)] = "I4 5";
-        hostile[valueLine(c.position)] = "I4 " + std::to_string(value);
-        store("hostile", joined(hostile));
-        fs::remove(tree);
-        std::vector<std::string> arguments = {"grow", crown_.string(), "--preset", "hostile", "--presets",
-                                              presets_.string(), "-o", tree.string(), "--module", GC_PLUGIN_PATH};
-        if (c.position != 22) arguments.insert(arguments.end(), {"--set", std::string("renderType=") + render});
-        const CommandRun r = run(arguments);
-        if (r.status == 0) {
-          EXPECT_TRUE(nlohmann::json::parse(read(tree)).contains("points"));
-        } else {
-          EXPECT_EQ(r.status, kExitBuildFailed);
-          EXPECT_THAT(r.err, HasSubstr("grovecraft: "));
-          EXPECT_FALSE(fs::exists(tree));
-        }
+  for (const std::int32_t value : c.values) {
+    for (const char* render : {"Skeleton", "SubD"}) {
+      SCOPED_TRACE(std::string(c.field) + " " + std::to_string(value) + " " + render);
+      std::vector<std::string> hostile = good_;
+      // Twigs on ("random"), so that the twig fields are read.
+      hostile[valueLine(45)] = "I4 5";
+      hostile[valueLine(c.position)] = "I4 " + std::to_string(value);
+      store("hostile", joined(hostile));
+      fs::remove(tree);
+      std::vector<std::string> arguments = {"grow", crown_.string(), "--preset", "hostile", "--presets",
+                                            presets_.string(), "-o", tree.string(), "--module", GC_PLUGIN_PATH};
+      if (c.position != 22) arguments.insert(arguments.end(), {"--set", std::string("renderType=") + render});
+      const CommandRun r = run(arguments);
+      if (r.status == 0) {
+        EXPECT_TRUE(nlohmann::json::parse(read(tree)).contains("points"));
+      } else {
+        EXPECT_EQ(r.status, kExitBuildFailed);
+        EXPECT_THAT(r.err, HasSubstr("grovecraft: "));
+        EXPECT_FALSE(fs::exists(tree));
       }
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Fields, HostilePresetTest, ::testing::ValuesIn(kHostileFields),
+                         [](const ::testing::TestParamInfo<HostileField>& param) { return param.param.field; });
 
 class ReferenceThumbnailTest : public ::testing::TestWithParam<const char*> {};
 
