@@ -73,7 +73,7 @@ async function setField(studio, id, value) {
   if (values[id] !== value) await studio.waitForTree(await studio.set(id, value));
 }
 
-const studio = await openStudio();
+const studio = await openStudio({ webgl: 'chromium' });
 try {
   const values = await studio.settled();
   // RealTime: every edit builds (a change of mode alone builds nothing).

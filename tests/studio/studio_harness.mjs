@@ -28,11 +28,17 @@ const { chromium } = await import('playwright-core').catch(() => {
   throw new Error('playwright-core is missing: run `npm ci` in tests/studio (scripts/install-deps does)');
 });
 
-// WebGL through Mesa's llvmpipe (ANGLE on EGL) rather than chromium's own
-// software renderer, which takes seconds per frame of a thousand-branch tree
-// on a small machine and keeps its cores busy meanwhile.
-const chromiumArgs = ['--headless', '--use-angle=gl-egl', '--ignore-gpu-blocklist',
-  '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run'];
+const chromiumArgs = ['--headless', '--disable-background-networking', '--disable-component-update', '--disable-sync',
+  '--no-first-run'];
+// How the page's WebGL is drawn. The tests use Mesa's llvmpipe (ANGLE on
+// EGL): chromium's own software renderer takes seconds per frame of a
+// thousand-branch tree on a small, busy machine. The edit-to-frame
+// benchmark uses chromium's own, which draws one frame of a tree faster on
+// cores of its own.
+const webglArgs = {
+  mesa: ['--use-angle=gl-egl', '--ignore-gpu-blocklist'],
+  chromium: ['--disable-gpu'],
+};
 
 export const command = process.env.GROVECRAFT;
 export const sourceDir = process.env.GC_SOURCE_DIR ?? path.resolve(import.meta.dirname, '../..');
@@ -59,7 +65,9 @@ const choiceIds = [ids.refresh, ids.renderType, ids.twigType];
 // profile and one page open on it, at the viewport given. With
 // defaultPresets the studio uses the user's default folder, as on its first
 // use: XDG_DATA_HOME is a new empty folder.
-export async function openStudio({ crown = 'round.obj', viewport = { width: 1280, height: 800 }, defaultPresets = false } = {}) {
+export async function openStudio({
+  crown = 'round.obj', viewport = { width: 1280, height: 800 }, defaultPresets = false, webgl = 'mesa',
+} = {}) {
   const presets = mkdtempSync(path.join(tmpdir(), 'grovecraft-studio-presets-'));
   const profile = mkdtempSync(path.join(tmpdir(), 'grovecraft-studio-profile-'));
   const presetOptions = defaultPresets ? [] : ['--presets', presets];
@@ -83,7 +91,7 @@ export async function openStudio({ crown = 'round.obj', viewport = { width: 1280
     executablePath: chromiumPath,
     headless: true,
     chromiumSandbox: !isRoot,
-    args: chromiumArgs,
+    args: [...chromiumArgs, ...webglArgs[webgl]],
     viewport,
     acceptDownloads: true,
   });
