@@ -28,12 +28,9 @@ class AngleLimit {
   // angleBetween(a, b), or a stand-in on the same side of the limit: the
   // steps of angleBetween, with the bounds tested before the arc cosine.
   double comparable(const Vec3& a, const Vec3& b) const {
-    const double la = length(a);
-    const double lb = length(b);
-    if (la == 0.0 || lb == 0.0) return 0.0;
-    const double c = (a.x * b.x + a.y * b.y + a.z * b.z) / (la * lb);
-    if (c >= 1.0) return 0.0;
-    if (c <= -1.0) return kPi;
+    double angle = 0.0;
+    double c = 0.0;
+    if (settledAngle(a, b, angle, c)) return angle;
     if (sure_) {
       if (c > cosAbove_) return under_;
       if (c < cosBelow_) return over_;

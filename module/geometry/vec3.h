@@ -71,16 +71,31 @@ constexpr Vec3 cross(const Vec3& a, const Vec3& b) {
   return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 
+// The steps of angleBetween before its arc cosine: sets cosine to the
+// cosine of the angle between a and b and returns false, or returns true
+// with angle set where no arc cosine is needed (0 when either has zero
+// length or the cosine rounds to 1 or past, pi at −1 or past).
+inline bool settledAngle(const Vec3& a, const Vec3& b, double& angle, double& cosine) {
+  const double la = length(a);
+  const double lb = length(b);
+  if (la == 0.0 || lb == 0.0) {
+    angle = 0.0;
+    return true;
+  }
+  cosine = (a.x * b.x + a.y * b.y + a.z * b.z) / (la * lb);
+  if (cosine >= 1.0 || cosine <= -1.0) {
+    angle = cosine >= 1.0 ? 0.0 : kPi;
+    return true;
+  }
+  return false;
+}
+
 // Angle between two vectors in [0, pi]; 0 when either has zero length. The
 // cosine is clamped so that rounding just past ±1 still gives 0 or pi.
 inline double angleBetween(const Vec3& a, const Vec3& b) {
-  const double la = length(a);
-  const double lb = length(b);
-  if (la == 0.0 || lb == 0.0) return 0.0;
-  const double c = (a.x * b.x + a.y * b.y + a.z * b.z) / (la * lb);
-  if (c >= 1.0) return 0.0;
-  if (c <= -1.0) return kPi;
-  return std::acos(c);
+  double angle = 0.0;
+  double cosine = 0.0;
+  return settledAngle(a, b, angle, cosine) ? angle : std::acos(cosine);
 }
 
 // Rotations about the axes through the origin by an angle given as its
