@@ -18,6 +18,8 @@
 #include "cli/parameter_value.h"
 #include "command_run.h"
 #include "round_crown.h"
+#include "sample_build.h"
+#include "segment_distance.h"
 #include "modeler/crown_reader.h"
 #include "modeler/host.h"
 #include "modeler/leaf_placement.h"
@@ -238,41 +240,16 @@ struct DressedBuild {
 };
 
 DressedBuild growDressed(const std::string& crown) {
-  std::ostringstream messages;
-  modeler::Host host({&messages, &messages, false});
-  host.growthReport().ask(false, true);
-  host.background().push_back(modeler::readCrown(std::string(GC_SOURCE_DIR) + "/samples/" + crown));
-  const modeler::LoadedModule module = modeler::LoadedModule::open(GC_PLUGIN_PATH);
-  modeler::ToolSession session(host, module);
-  for (const std::string set : {"renderType=Polygonal", "twigType=random"}) {
-    const ParameterEdit edit = parseParameterAssignment(set);
-    session.set(edit.field->controlId, edit.value);
-  }
-  for (int pick = 0; pick < 2 && session.testAnswer() != GC_TEST_UPDATE; ++pick) {
-    session.set(parameterNamed("refreshMode").controlId, std::int32_t{0});
-  }
-  const std::optional<modeler::BuildOutcome> outcome = session.poll();
-  EXPECT_TRUE(outcome && outcome->accepted);
-  const modeler::OutputTrees trees = *host.growthReport().outputTrees();
-  const modeler::LeafSettings settings = modeler::leafPreset("broadleaf");
-  modeler::dressTree(host.foreground(), trees, settings);
-  DressedBuild build{host.foreground(), trees, modeler::placeLeaves(trees, settings)};
-  session.close();
-  return build;
+  SampleBuild build = buildSample(crown, {"renderType=Polygonal", "twigType=random"}, true);
+  const modeler::OutputTrees& trees = *build.trees;
+  modeler::LeafPlacement placement = modeler::dressTree(build.layer, trees, modeler::leafPreset("broadleaf"));
+  return {std::move(build.layer), trees, std::move(placement)};
 }
 
 double distanceToAxis(const std::array<double, 3>& p, const std::vector<GCOutputNode>& nodes, std::size_t first) {
-  double best = std::hypot(p[0] - nodes[first].position[0], p[1] - nodes[first].position[1], p[2] - nodes[first].position[2]);
+  double best = distanceToSegment(p, nodes[first].position, nodes[first].position);
   for (std::size_t i = first + 1; i < nodes.size() && nodes[i].chain == nodes[first].chain; ++i) {
-    double ab[3], ap[3], abab = 0.0, apab = 0.0;
-    for (int k = 0; k < 3; ++k) {
-      ab[k] = nodes[i].position[k] - nodes[i - 1].position[k];
-      ap[k] = p[static_cast<std::size_t>(k)] - nodes[i - 1].position[k];
-      abab += ab[k] * ab[k];
-      apab += ap[k] * ab[k];
-    }
-    const double t = abab > 0.0 ? std::clamp(apab / abab, 0.0, 1.0) : 0.0;
-    best = std::min(best, std::hypot(ap[0] - ab[0] * t, ap[1] - ab[1] * t, ap[2] - ab[2] * t));
+    best = std::min(best, distanceToSegment(p, nodes[i - 1].position, nodes[i].position));
   }
   return best;
 }

@@ -15,6 +15,8 @@
 #include "cli/leaf_request.h"
 #include "cli/parameter_value.h"
 #include "command_run.h"
+#include "sample_build.h"
+#include "segment_distance.h"
 #include "modeler/crown_reader.h"
 #include "modeler/host.h"
 #include "modeler/layer_dump.h"
@@ -42,42 +44,10 @@ struct GrownTree {
 };
 
 GrownTree growSample(const std::string& crown, const std::vector<std::string>& sets, bool askTrees) {
-  std::ostringstream messages;
-  modeler::Host host({&messages, &messages, false});
-  if (!askTrees) host.withhold(GC_SERVICE_GROWTH_REPORT);
-  host.growthReport().ask(false, askTrees);
-  host.background().push_back(modeler::readCrown(std::string(GC_SOURCE_DIR) + "/samples/" + crown));
-  const modeler::LoadedModule module = modeler::LoadedModule::open(GC_PLUGIN_PATH);
-  modeler::ToolSession session(host, module);
-  for (const std::string& set : sets) {
-    const ParameterEdit edit = parseParameterAssignment(set);
-    session.set(edit.field->controlId, edit.value);
-  }
-  for (int pick = 0; pick < 2 && session.testAnswer() != GC_TEST_UPDATE; ++pick) {
-    session.set(parameterNamed("refreshMode").controlId, std::int32_t{0});
-  }
-  const std::optional<modeler::BuildOutcome> outcome = session.poll();
-  EXPECT_TRUE(outcome && outcome->accepted);
+  const SampleBuild build = buildSample(crown, sets, askTrees);
   modeler::OutputBuffer out;
-  modeler::writeLayerDump(out, host.foreground());
-  GrownTree grown{out.take(), host.growthReport().outputTrees()};
-  session.close();
-  return grown;
-}
-
-double distanceToSegment(const LeafPoint& p, const double (&a)[3], const double (&b)[3]) {
-  double ab[3], ap[3];
-  double abab = 0.0, apab = 0.0;
-  for (int k = 0; k < 3; ++k) {
-    ab[k] = b[k] - a[k];
-    ap[k] = p[k] - a[k];
-    abab += ab[k] * ab[k];
-    apab += ap[k] * ab[k];
-  }
-  const double t = abab > 0.0 ? std::clamp(apab / abab, 0.0, 1.0) : 0.0;
-  double d2 = 0.0;
-  for (int k = 0; k < 3; ++k) d2 += (ap[k] - ab[k] * t) * (ap[k] - ab[k] * t);
-  return std::sqrt(d2);
+  modeler::writeLayerDump(out, build.layer);
+  return {out.take(), build.trees};
 }
 
 double chainLengthOf(const std::vector<GCOutputNode>& nodes, std::size_t first, std::size_t end) {
