@@ -15,18 +15,14 @@
 
 #include <nlohmann/json.hpp>
 
-#include "cli/parameter_value.h"
+#include "cli/grow_command.h"
 #include "command_run.h"
 #include "round_crown.h"
 #include "sample_build.h"
 #include "segment_distance.h"
-#include "modeler/crown_reader.h"
-#include "modeler/host.h"
 #include "modeler/leaf_placement.h"
 #include "modeler/leaf_settings.h"
 #include "modeler/level_of_detail.h"
-#include "modeler/module_loader.h"
-#include "modeler/tool_session.h"
 #include "modeler/tree_dressing.h"
 #include "modeler/wind_data.h"
 

@@ -13,19 +13,14 @@
 
 #include "cli/grow_command.h"
 #include "cli/leaf_request.h"
-#include "cli/parameter_value.h"
 #include "command_run.h"
 #include "sample_build.h"
 #include "segment_distance.h"
-#include "modeler/crown_reader.h"
-#include "modeler/host.h"
 #include "modeler/layer_dump.h"
 #include "modeler/leaf_mesh.h"
 #include "modeler/leaf_placement.h"
 #include "modeler/modeler_error.h"
-#include "modeler/module_loader.h"
 #include "modeler/output_buffer.h"
-#include "modeler/tool_session.h"
 #include "modeler/tree_pictures.h"
 
 namespace gc::cli::testing {
