@@ -11,6 +11,7 @@
 
 #include "cli/crown_contents.h"
 #include "cli/game_tree_output.h"
+#include "cli/huge_page_heap.h"
 #include "cli/leaf_request.h"
 #include "cli/parameter_value.h"
 #include "cli/preset_command.h"
@@ -384,7 +385,7 @@ int grow(const GrowOptions& options, const GCModuleDescriptor* builtIn, std::ost
   if (options.verbosity == Verbosity::kVerbose) {
     err << "grovecraft: " << (options.output.empty() ? "" : shownName(options.output) + ": ")
         << host.foreground().points().size() << " points, " << host.foreground().polygons().size()
-        << " polygons, built in " << std::fixed << std::setprecision(2) << buildTime.count() << " s\n";
+        << " polygons, built in " << std::fixed << std::setprecision(3) << buildTime.count() << " s\n";
   }
   const modeler::LeafPlacement placement =
       leaves.on ? dressWithLeaves(host, leaves, options, err) : modeler::LeafPlacement{};
@@ -450,6 +451,7 @@ OutputFormat outputFormat(const std::string& output, const std::string& format) 
 }
 
 int runGrow(const GrowOptions& options, const GCModuleDescriptor* builtIn, std::ostream& err) {
+  putHeapInHugePages();
   try {
     return grow(options, builtIn, err);
   } catch (const CommandError& e) {

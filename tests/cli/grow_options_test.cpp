@@ -177,7 +177,7 @@ TEST_F(GrowWithPlugInTest, QuietTellsNothingButErrorsAndVerboseTellsTheTree) {
   const testing::CommandRun verbose = grow({"--verbose", "-o", at("tree.glb")});
   EXPECT_EQ(verbose.status, kExitOk);
   EXPECT_THAT(verbose.err, ::testing::MatchesRegex("grovecraft: .*tree\\.glb: [1-9][0-9]* points, [1-9][0-9]* "
-                                                   "polygons, built in [0-9]+\\.[0-9][0-9] s\n"));
+                                                   "polygons, built in [0-9]+\\.[0-9]{3} s\n"));
 
   // A failed build still tells the module's boxes and the error.
   const fs::path empty = write("empty.obj", "# nothing\n");

@@ -257,9 +257,12 @@ TEST_F(StudioServerTest, ConcurrentEditsBuildOneAtATime) {
 }
 
 TEST_F(StudioServerTest, EditsDuringABuildAreBuiltOnceWithTheLatestValue) {
-  // A large tree, so that the edits below arrive while it is built.
-  for (const char* edit : {R"({"field":"branches","value":2000})", R"({"field":"renderType","value":"Polygonal"})",
-                           R"({"field":"twigType","value":"random"})"}) {
+  // A large tree, so that the edits below arrive while it is built, even on
+  // a fast machine under load (about 0.1 s in the module alone).
+  for (const char* edit :
+       {R"({"field":"branches","value":2000})", R"({"field":"segments","value":25})",
+        R"({"field":"subSegments","value":4})", R"({"field":"renderType","value":"Polygonal"})",
+        R"({"field":"twigType","value":"random"})"}) {
     ASSERT_EQ(post("/api/edit", edit)->status, 200) << edit;
   }
   const int builds = state()["build"]["count"];

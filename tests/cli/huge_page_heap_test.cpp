@@ -1,0 +1,68 @@
+#include "cli/huge_page_heap.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+namespace gc::cli {
+namespace {
+
+// Whether the mapping that holds address is marked for huge pages ("hg"
+// among its VmFlags).
+bool inHugePageMapping(void* address) {
+  const auto at = reinterpret_cast<std::uintptr_t>(address);
+  std::ifstream maps("/proc/self/smaps");
+  bool holds = false;
+  for (std::string line; std::getline(maps, line);) {
+    std::uintptr_t start = 0;
+    std::uintptr_t end = 0;
+    if (std::sscanf(line.c_str(), "%lx-%lx ", &start, &end) == 2) {
+      holds = at >= start && at < end;
+    } else if (holds && line.rfind("VmFlags:", 0) == 0) {
+      return (" " + line + " ").find(" hg ") != std::string::npos;
+    }
+  }
+  return false;
+}
+
+// The heap is the allocator's, process-wide, so each check runs in a child
+// of its own; the child's exit status is the number of the first check that
+// failed.
+int inChild(int (*checks)()) {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(checks());
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+}
+
+TEST(HugePageHeapTest, BlocksAllocatedAfterwardsLieInHugePages) {
+#ifdef GROVECRAFT_SANITIZED
+  GTEST_SKIP() << "the sanitizers' allocator is their own";
+#else
+  const int failed = inChild([] {
+    if (inHugePageMapping(std::malloc(std::size_t{4} << 20))) return 1;  // not yet
+    putHeapInHugePages();
+    // Blocks larger than what the heap had free end in the new room: 20 MiB,
+    // which the allocator would otherwise put in 4 KiB pages of a mapping of
+    // its own, then a smaller one after it.
+    static constexpr std::size_t kSizes[] = {std::size_t{20} << 20, std::size_t{600} << 10};
+    for (const std::size_t bytes : kSizes) {
+      // Its last byte: its start may be in the heap's old top.
+      char* block = static_cast<char*>(std::malloc(bytes));
+      if (!inHugePageMapping(block + bytes - 1)) return 2;
+    }
+    return 0;
+  });
+  EXPECT_EQ(failed, 0) << "1: marked before the call; 2: a block outside huge pages";
+#endif
+}
+
+}  // namespace
+}  // namespace gc::cli
