@@ -15,7 +15,7 @@ namespace {
 
 // Whether the mapping that holds address is marked for huge pages ("hg"
 // among its VmFlags).
-bool inHugePageMapping(void* address) {
+[[maybe_unused]] bool inHugePageMapping(void* address) {
   const auto at = reinterpret_cast<std::uintptr_t>(address);
   std::ifstream maps("/proc/self/smaps");
   bool holds = false;
@@ -34,7 +34,7 @@ bool inHugePageMapping(void* address) {
 // The heap is the allocator's, process-wide, so each check runs in a child
 // of its own; the child's exit status is the number of the first check that
 // failed.
-int inChild(int (*checks)()) {
+[[maybe_unused]] int inChild(int (*checks)()) {
   const pid_t child = ::fork();
   if (child == 0) ::_exit(checks());
   int status = 0;
