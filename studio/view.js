@@ -227,16 +227,31 @@ export class TreeView {
     if (on) requestAnimationFrame(spin);
   }
 
-  // The shown tree's height (from the ground) and width (its widest
-  // horizontal extent), roots left out; null without a tree.
+  // The shown tree's height (from the ground, or from its lowest point below
+  // it) and width (its widest horizontal extent), roots left out: the points
+  // of every part but the roots. Null without a tree.
   size() {
-    // Every part of the tree holds all its points: one part's box is the box of all.
-    const part = this.tree.children.find((child) => child.name !== 'GC_root');
-    if (!part) return null;
-    if (!part.geometry.boundingBox) part.geometry.computeBoundingBox();
-    const box = part.geometry.boundingBox;
-    if (box.isEmpty()) return null;
-    return { height: box.max.y - Math.min(box.min.y, 0), width: Math.max(box.max.x - box.min.x, box.max.z - box.min.z) };
+    if (this.measured !== undefined) return this.measured;
+    const min = [Infinity, Infinity, Infinity];
+    const max = [-Infinity, -Infinity, -Infinity];
+    for (const part of this.tree.children) {
+      if (part.name === 'GC_root') continue;
+      const points = part.geometry.getAttribute('position').array;
+      const indices = part.geometry.index.array;
+      for (let i = 0; i < indices.length; i++) {
+        const at = indices[i] * 3;
+        for (let axis = 0; axis < 3; axis++) {
+          const value = points[at + axis];
+          if (value < min[axis]) min[axis] = value;
+          if (value > max[axis]) max[axis] = value;
+        }
+      }
+    }
+    this.measured =
+      min[1] > max[1]
+        ? null
+        : { height: max[1] - Math.min(min[1], 0), width: Math.max(max[0] - min[0], max[2] - min[2]) };
+    return this.measured;
   }
 
   // A PNG of the view as it is drawn now.
@@ -252,6 +267,7 @@ export class TreeView {
       child.material.dispose();
     }
     this.tree.clear();
+    this.measured = undefined;
     this.pointCount = tree.pointCount;
     this.polygonCount = tree.polygonCount;
     // One position attribute for the lines and every surface, and one

@@ -141,8 +141,45 @@ describe('downloads and measurements', () => {
     }
   });
 
-  test('the tree is measured, and lengths show their unit', async () => {
-    assert.match(await s.page.locator('#tree-size').textContent(), /^Height \d+\.\d\d m · width \d+\.\d\d m$/);
+  test('the tree is measured from the ground, its roots left out, and lengths show their unit', async () => {
+    // The same tree from the command: the box of the points of its faces but
+    // the roots'.
+    await s.waitForTree(await s.pick(ids.renderType, 1));
+    const folder = mkdtempSync(path.join(tmpdir(), 'gc-studio-size-'));
+    try {
+      const file = path.join(folder, 'tree.obj');
+      execFileSync(command, ['grow', path.join(sourceDir, 'samples', 'round.obj'), '--set', 'renderType=Polygonal',
+        '-o', file]);
+      const points = [];
+      const min = [Infinity, Infinity, Infinity];
+      const max = [-Infinity, -Infinity, -Infinity];
+      let roots = false;
+      let rootCorners = 0;
+      for (const line of readFileSync(file, 'utf8').split('\n')) {
+        const [kind, ...fields] = line.split(' ');
+        if (kind === 'v') points.push(fields.map(Number));
+        if (kind === 'usemtl') roots = fields[0] === 'GC_root';
+        if (kind !== 'f') continue;
+        for (const corner of fields) {
+          const point = points[Number(corner.split('/')[0]) - 1];
+          if (roots) {
+            rootCorners += point[1] < 0 ? 1 : 0;
+            continue;
+          }
+          point.forEach((value, axis) => {
+            min[axis] = Math.min(min[axis], value);
+            max[axis] = Math.max(max[axis], value);
+          });
+        }
+      }
+      assert.ok(rootCorners > 0, 'the tree has roots below the ground');
+      const height = max[1] - Math.min(min[1], 0);
+      const width = Math.max(max[0] - min[0], max[2] - min[2]);
+      assert.equal(await s.page.locator('#tree-size').textContent(),
+        `Height ${height.toFixed(2)} m · width ${width.toFixed(2)} m`);
+    } finally {
+      rmSync(folder, { recursive: true, force: true });
+    }
     assert.equal(await s.row(ids.branchThickness).locator('.unit').textContent(), 'm');
   });
 });
