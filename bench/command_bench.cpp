@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -51,7 +52,8 @@ Run runCommand(const std::vector<std::string>& arguments) {
   if (spawned != 0) throw std::runtime_error("cannot start " + std::string(argv[0]));
   std::string messages;
   char chunk[4096];
-  for (ssize_t got; (got = ::read(pipe[0], chunk, sizeof chunk)) > 0;) messages.append(chunk, static_cast<std::size_t>(got));
+  for (ssize_t got; (got = ::read(pipe[0], chunk, sizeof chunk)) > 0;)
+    messages.append(chunk, static_cast<std::size_t>(got));
   ::close(pipe[0]);
   int status = 0;
   rusage usage{};
@@ -71,10 +73,12 @@ std::string scratchFile(const char* extension) {
 
 // `grow` of the round crown at that size, Polygonal with twigs, into output.
 std::vector<std::string> growArguments(Size size, const std::string& output) {
-  std::vector<std::string> arguments = {"grow", sampleCrown("round.obj").string(), "-v", "-o", output,
-                                        "--set", "renderType=Polygonal", "--set", "twigType=Random"};
+  std::vector<std::string> arguments = {
+      "grow",           sampleCrown("round.obj").string(), "-v", "-o", output, "--set", "renderType=Polygonal", "--set",
+      "twigType=Random"};
   if (size == Size::Largest) {
-    for (const char* set : {"branches=2000", "segments=25", "subSegments=4"}) arguments.insert(arguments.end(), {"--set", set});
+    for (const char* set : {"branches=2000", "segments=25", "subSegments=4"})
+      arguments.insert(arguments.end(), {"--set", set});
   }
   return arguments;
 }
@@ -105,10 +109,9 @@ void registerAll() {
           ->Unit(benchmark::kMillisecond);
     }
   }
-  benchmark::RegisterBenchmark("command run grow at the defaults", command,
-                               std::vector<std::string>{"grow", sampleCrown("round.obj").string(), "-o",
-                                                        scratchFile("glb")},
-                               Timed::kWholeRun)
+  benchmark::RegisterBenchmark(
+      "command run grow at the defaults", command,
+      std::vector<std::string>{"grow", sampleCrown("round.obj").string(), "-o", scratchFile("glb")}, Timed::kWholeRun)
       ->UseManualTime()
       ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("command run --version", command, std::vector<std::string>{"--version"},

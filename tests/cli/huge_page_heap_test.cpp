@@ -1,8 +1,6 @@
 #include "cli/huge_page_heap.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -31,36 +29,32 @@ namespace {
   return false;
 }
 
-// The heap is the allocator's, process-wide, so each check runs in a child
-// of its own; the child's exit status is the number of the first check that
-// failed.
-[[maybe_unused]] int inChild(int (*checks)()) {
-  const pid_t child = ::fork();
-  if (child == 0) ::_exit(checks());
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+// The checks, in a process of their own: the heap is the allocator's,
+// process-wide, and another test's builds leave it changed. The exit status
+// is the number of the first check that failed.
+[[maybe_unused]] int heapChecks() {
+  if (inHugePageMapping(std::malloc(std::size_t{4} << 20))) return 1;  // not yet
+  putHeapInHugePages();
+  // Blocks larger than what the heap had free end in the new room: 20 MiB,
+  // which the allocator would otherwise put in 4 KiB pages of a mapping of
+  // its own, then a smaller one after it.
+  static constexpr std::size_t kSizes[] = {std::size_t{20} << 20, std::size_t{600} << 10};
+  for (const std::size_t bytes : kSizes) {
+    // Its last byte: its start may be in the heap's old top.
+    char* block = static_cast<char*>(std::malloc(bytes));
+    if (!inHugePageMapping(block + bytes - 1)) return 2;
+  }
+  return 0;
 }
 
-TEST(HugePageHeapTest, BlocksAllocatedAfterwardsLieInHugePages) {
+TEST(HugePageHeapDeathTest, BlocksAllocatedAfterwardsLieInHugePages) {
 #ifdef GROVECRAFT_SANITIZED
   GTEST_SKIP() << "the sanitizers' allocator is their own";
 #else
-  const int failed = inChild([] {
-    if (inHugePageMapping(std::malloc(std::size_t{4} << 20))) return 1;  // not yet
-    putHeapInHugePages();
-    // Blocks larger than what the heap had free end in the new room: 20 MiB,
-    // which the allocator would otherwise put in 4 KiB pages of a mapping of
-    // its own, then a smaller one after it.
-    static constexpr std::size_t kSizes[] = {std::size_t{20} << 20, std::size_t{600} << 10};
-    for (const std::size_t bytes : kSizes) {
-      // Its last byte: its start may be in the heap's old top.
-      char* block = static_cast<char*>(std::malloc(bytes));
-      if (!inHugePageMapping(block + bytes - 1)) return 2;
-    }
-    return 0;
-  });
-  EXPECT_EQ(failed, 0) << "1: marked before the call; 2: a block outside huge pages";
+  // Run afresh from the start, not forked from this process and its heap.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::_Exit(heapChecks()), ::testing::ExitedWithCode(0), "")
+      << "1: marked before the call; 2: a block outside huge pages";
 #endif
 }
 
