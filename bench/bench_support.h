@@ -1,11 +1,14 @@
 #pragma once
 
 // Shared set-up for the benchmarks: a crown captured as a build captures it,
-// the settings of each benchmarked case, and a foreground that only counts.
+// the settings of each benchmarked case, a foreground that only counts, and
+// the programs' main.
 
 #include <cstdint>
 #include <filesystem>
 #include <string>
+
+#include <benchmark/benchmark.h>
 
 #include "geometry/random_source.h"
 #include "growth/background_capture.h"
@@ -112,6 +115,16 @@ inline std::int64_t pathNodeCount(const GrownBranches& grown) {
     for (const PathNode* n = grown.records[i].head.get(); n; n = n->next.get()) ++count;
   }
   return count;
+}
+
+// The main of a benchmark program whose cases registerAll adds at run time.
+inline int runBenchmarks(int argc, char** argv, void (*registerAll)()) {
+  registerAll();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
 }
 
 }  // namespace gc::bench

@@ -124,11 +124,7 @@ void registerAll() {
 }  // namespace gc::bench
 
 int main(int argc, char** argv) {
-  gc::bench::registerAll();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  const int status = gc::bench::runBenchmarks(argc, argv, gc::bench::registerAll);
   for (const char* file : {"glb", "lwo", "obj", "mtl"}) std::filesystem::remove(gc::bench::scratchFile(file));
-  return 0;
+  return status;
 }

@@ -198,11 +198,4 @@ void registerAll() {
 }  // namespace
 }  // namespace gc::bench
 
-int main(int argc, char** argv) {
-  gc::bench::registerAll();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return gc::bench::runBenchmarks(argc, argv, gc::bench::registerAll); }
