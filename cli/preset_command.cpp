@@ -1,6 +1,7 @@
 #include "cli/preset_command.h"
 
 #include <cctype>
+#include <optional>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
@@ -10,6 +11,7 @@
 #include "grovecraft_version.h"
 #include "modeler/json_text.h"
 #include "modeler/leaf_preset_file.h"
+#include "modeler/leaf_settings.h"
 #include "modeler/modeler_error.h"
 #include "modeler/panel_layout.h"
 #include "modeler/png_writer.h"
@@ -97,6 +99,14 @@ std::string presetText(const modeler::Preset& preset, const modeler::PresetStore
     const ParameterField& field = *fields[k];
     const std::vector<std::string> choices(field.choices.begin(), field.choices.end());
     text += valueLine(field.name, modeler::displayText(displayKindOf(field.kind), number(preset.values[k]), choices));
+  }
+  // The leaves it is grown with, each value as --set takes it back.
+  if (const std::optional<modeler::LeafSettings> leaves = modeler::readLeafSettings(store, preset.name)) {
+    text += "\nleaves\n";
+    for (const modeler::LeafField& field : modeler::leafFields()) {
+      const nlohmann::json value = modeler::leafFieldValue(*leaves, field);
+      text += valueLine(field.name, value.is_string() ? value.get<std::string>() : value.dump());
+    }
   }
   return text;
 }

@@ -343,6 +343,15 @@ def test_preset(params):
         kept = json.load(stored_file)
     check(kept["leaves.whorl"] == 5 and kept["leaves.phyllotaxis"] == "spiral", "the preset's leaves: %s" % kept)
     check([name for name, _ in presets.catalogue()] == ["from blender", "seventy-seven"], "the new preset is listed")
+    # Loaded, a preset brings its leaves into the section, and one without
+    # leaves turns them off.
+    check(bpy.ops.grovecraft.load_preset(name="from blender") == {"FINISHED"}, "loading the preset with leaves")
+    check(leaves.kind == "needle" and leaves.whorl == 5 and leaves.phyllotaxis == "spiral",
+          "the preset's leaves in the section: %s %d %s" % (leaves.kind, leaves.whorl, leaves.phyllotaxis))
+    leafy = grow()
+    check("GC_leaf" in [m.name.split(".")[0] for m in leafy.data.materials if m], "the preset's tree has its leaves")
+    check(bpy.ops.grovecraft.load_preset(name="seventy-seven") == {"FINISHED"}, "loading the preset without leaves")
+    check(leaves.kind == "none", "a preset without leaves turns them off: %s" % leaves.kind)
     shown = subprocess.run([COMMAND, "preset", "show", "from blender", "--presets", PRESETS], check=True,
                            capture_output=True, text=True).stdout
     stored = dict(line.split(None, 1) for line in shown.splitlines() if line.startswith("  "))

@@ -321,8 +321,16 @@ TEST_F(LeafOptionsTest, APresetCarriesItsLeavesInAFileOfItsOwn) {
   ASSERT_EQ(command({"preset", "add", "oak", crown}, {"--leaves", "round", "--set", "leaves.density=12"}).status, 0);
   const std::string leafFile = presets + "/oak.leaves.json";
   EXPECT_THAT(readFile(leafFile), ::testing::HasSubstr("\"leaves.density\": 12.0"));
+  // Shown with the preset, every field as --set takes it; a preset without
+  // leaves shows none.
+  const std::string shown = runCommand({"preset", "show", "oak", "--presets", presets}).out;
+  EXPECT_THAT(shown, ::testing::HasSubstr("\n\nleaves\n  leaves.density          12.0\n"
+                                          "  leaves.phyllotaxis      opposite\n"));
+  EXPECT_THAT(shown, ::testing::HasSubstr("  leaves.picture          round\n"));
   // The record is the tool's own: the same bytes as a preset without leaves.
   ASSERT_EQ(command({"preset", "add", "bare", crown}, {}).status, 0);
+  EXPECT_THAT(runCommand({"preset", "show", "bare", "--presets", presets}).out,
+              ::testing::Not(::testing::HasSubstr("leaves")));
   const std::string oakRecord = readFile(presets + "/oak.preset");
   const std::string bareRecord = readFile(presets + "/bare.preset");
   EXPECT_TRUE(oakRecord.substr(oakRecord.find('\n')) == bareRecord.substr(bareRecord.find('\n')));

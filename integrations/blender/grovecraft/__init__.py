@@ -218,7 +218,7 @@ class GROVECRAFT_OT_load_preset(bpy.types.Operator):
         global _loading
         try:
             ensure_parameters()
-            _picture, values = presets.show(self.name) if self.name else ("", {})
+            _picture, values, leaves = presets.show(self.name) if self.name else ("", {}, None)
         except (command.CommandMissing, command.CommandFailed, OSError, ValueError) as error:
             self.report({"ERROR"}, str(error))
             return {"CANCELLED"}
@@ -235,6 +235,7 @@ class GROVECRAFT_OT_load_preset(bpy.types.Operator):
                     setattr(params, field, values.get(field, getattr(params, field)))
                 else:
                     params.property_unset(field)
+            leaf_panel.load(leaves_of(scene), description()["leaves"], leaves)
         finally:
             _loading = False
         scene.grovecraft.preset = self.name

@@ -29,6 +29,21 @@ def stored_value(field, value):
     return float(value)
 
 
+def load(values, leaves, shown):
+    """Puts a preset's leaves (presets.show's text by field) into the
+    section, or turns the leaves off for a preset without: the section then
+    grows the preset's own leaves. The kind is the one of the preset's
+    picture, whose defaults the preset's values then replace."""
+    if not shown:
+        values.kind = NONE
+        return
+    picture = shown.get("leaves.picture")
+    values.kind = picture if picture in leaves["kinds"][1:] else leaves["kinds"][1]
+    for field in leaves["fields"]:
+        if field["field"] in shown:
+            setattr(values, attribute(field), stored_value(field, shown[field["field"]]))
+
+
 def set_text(field, stored):
     """The VALUE of --set leaves.FIELD=VALUE for a property's value; angles
     are held and handed over in radians."""

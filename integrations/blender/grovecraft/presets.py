@@ -29,19 +29,28 @@ def forget():
 
 def show(name):
     """The picture path and the values of a preset, in the add-on's stored
-    form, by field."""
+    form, by field; and its leaves, as the text of each "leaves.*" field,
+    or None for a preset stored without leaves."""
     text = command.run(["preset", "show", name] + command.presets_arguments())
     picture = ""
     values = {}
+    leaves = None
     controls = {c["field"]: c for c in panel_model.parameters(panel_model.panel())}
     for line in text.splitlines():
         if line.startswith("picture "):
             picture = line[len("picture "):].strip()
             continue
+        if line == "leaves":
+            leaves = {}
+            continue
         words = line.split(None, 1)
-        if len(words) == 2 and line.startswith("  ") and words[0] in controls:
+        if len(words) != 2 or not line.startswith("  "):
+            continue
+        if leaves is not None:
+            leaves[words[0]] = words[1].strip()
+        elif words[0] in controls:
             values[words[0]] = _shown_value(controls[words[0]], words[1].strip())
-    return picture, values
+    return picture, values, leaves
 
 
 def _shown_value(control, text):
