@@ -1,5 +1,7 @@
 #include "studio/server/studio_leaves.h"
 
+#include <string_view>
+
 #include "modeler/modeler_error.h"
 #include "studio/server/studio_request_error.h"
 
@@ -23,6 +25,18 @@ void editStudioLeaves(StudioLeaves& leaves, const nlohmann::json& request) {
   }
   ++edited.revision;
   leaves = edited;
+}
+
+StudioLeaves presetLeaves(const std::optional<modeler::LeafSettings>& stored, const StudioLeaves& before) {
+  StudioLeaves leaves = before;
+  ++leaves.revision;
+  leaves.kind = "none";
+  if (!stored) return leaves;
+  leaves.settings = *stored;
+  for (const modeler::LeafField& field : modeler::leafFields()) {
+    if (std::string_view(field.name) == "leaves.picture") leaves.kind = modeler::leafFieldValue(*stored, field);
+  }
+  return leaves;
 }
 
 nlohmann::ordered_json studioLeavesState(const StudioLeaves& leaves) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -23,6 +24,11 @@ struct StudioLeaves {
 // number, or a choice's text). Throws StudioRequestError 400 naming the
 // problem; a refused request changes nothing.
 void editStudioLeaves(StudioLeaves& leaves, const nlohmann::json& request);
+
+// The leaves a preset was stored with, or none for a preset stored without:
+// the kind of their picture with the stored settings, one revision on from
+// before.
+StudioLeaves presetLeaves(const std::optional<modeler::LeafSettings>& stored, const StudioLeaves& before);
 
 // What the page's Leaves section shows: {"kind", "revision", "kinds": ["none", ...],
 // "fields": [{"name", "description", "unit", "minimum", "maximum", "choices",

@@ -11,6 +11,7 @@
 #include "cli/take_up_module.h"
 #include "modeler/crown_reader.h"
 #include "modeler/gltf_writer.h"
+#include "modeler/leaf_preset_file.h"
 #include "modeler/lwo2_writer.h"
 #include "modeler/modeler_error.h"
 #include "modeler/obj_reader.h"
@@ -152,18 +153,31 @@ void StudioSession::press(const nlohmann::json& request) {
   modeler::pressButton(panel, tool_->panelHandle(), id);
   poll();
   if (!host_->shelf().lastAddError().empty()) throw StudioRequestError(500, host_->shelf().lastAddError());
+  // A preset added keeps the leaves it was made with, as the command's do.
+  if (!store_.contains(name)) return;
+  try {
+    modeler::storeLeafSettings(store_, name, leaves_.on() ? std::optional(leaves_.settings) : std::nullopt);
+  } catch (const ModelerError& e) {
+    throw StudioRequestError(500, e.what());
+  }
 }
 
 void StudioSession::loadPreset(const nlohmann::json& request) {
   const std::string name = requestedName(request);
   if (!store_.contains(name)) throw StudioRequestError(404, "no preset \"" + name + "\"");
+  std::optional<modeler::LeafSettings> leaves;
   try {
+    leaves = modeler::readLeafSettings(store_, name);
     applyStoredPreset(*host_, store_, name);
   } catch (const ModelerError& e) {
     poll();
     throw StudioRequestError(409, e.what());
   }
+  // The preset's leaves, or none: the tree is the preset's, built or not.
+  leaves_ = presetLeaves(leaves, leaves_);
+  undress();
   poll();
+  if (!bare_) dress();
 }
 
 void StudioSession::renamePreset(const nlohmann::json& request) {
@@ -179,6 +193,10 @@ void StudioSession::renamePreset(const nlohmann::json& request) {
     store_.save(preset, false);
     // The picture belongs to the record's text, which the rename keeps.
     if (std::filesystem::is_regular_file(oldPicture)) std::filesystem::copy_file(oldPicture, store_.picturePath(to));
+    const std::filesystem::path oldLeaves = modeler::leafSettingsPath(store_, name);
+    if (std::filesystem::is_regular_file(oldLeaves)) {
+      std::filesystem::rename(oldLeaves, modeler::leafSettingsPath(store_, to));
+    }
     store_.remove(name);
   } catch (const ModelerError& e) {
     throw StudioRequestError(500, e.what());
@@ -192,6 +210,7 @@ void StudioSession::deletePreset(const nlohmann::json& request) {
   if (!store_.contains(name)) throw StudioRequestError(404, "no preset \"" + name + "\"");
   try {
     store_.remove(name);
+    modeler::storeLeafSettings(store_, name, std::nullopt);
   } catch (const ModelerError& e) {
     throw StudioRequestError(500, e.what());
   }
@@ -224,6 +243,9 @@ void StudioSession::importPreset(const nlohmann::json& request) {
   preset.name = name;
   try {
     store_.save(preset, false);
+    // An imported record comes without leaves: none left over from a
+    // preset of that name before.
+    modeler::storeLeafSettings(store_, name, std::nullopt);
   } catch (const ModelerError& e) {
     throw StudioRequestError(409, e.what());
   }
@@ -311,12 +333,16 @@ std::string StudioSession::gameTree(int levelCount, bool withWind) const {
 
 void StudioSession::editLeaves(const nlohmann::json& request) {
   editStudioLeaves(leaves_, request);
+  undress();
+  dress();
+}
+
+void StudioSession::undress() {
   refined_.reset();
   if (bare_) {
     host_->foreground() = std::move(*bare_);
     bare_.reset();
   }
-  dress();
 }
 
 std::string StudioSession::leafPicture() const {

@@ -142,6 +142,8 @@ class StudioSession {
   // Keeps the tool's own tree of the last accepted build and dresses the
   // foreground from it and the module's output trees, when leaves are on.
   void dress();
+  // Puts the tool's own tree back in the foreground, for other leaves.
+  void undress();
 
   // The tree as the view and the downloads show it: the foreground, or its
   // patches refined, made once per tree (every change of the foreground goes

@@ -582,6 +582,51 @@ TEST_F(StudioServerTest, PresetsAreRenamedDeletedExportedAndImported) {
       << "the refusal names the file";
 }
 
+// A preset keeps the leaves it was added with, as the command's presets do:
+// loaded, it brings them (or turns leaves off), and its leaf file goes with
+// it when it is renamed or deleted.
+TEST_F(StudioServerTest, APresetKeepsItsLeaves) {
+  const auto leafFile = [this](const std::string& name) { return presets_ + "/" + name + ".leaves.json"; };
+  const auto shownLeaves = [this] { return state()["leaves"]; };
+  const auto field = [](const nlohmann::json& leaves, const std::string& name) {
+    for (const auto& f : leaves["fields"]) {
+      if (f["name"] == name) return f["value"];
+    }
+    return nlohmann::json();
+  };
+  ASSERT_EQ(post("/api/edit", R"({"field":"renderType","value":"Polygonal"})")->status, 200);
+  ASSERT_EQ(post("/api/leaves", R"({"kind":"needle"})")->status, 200);
+  ASSERT_EQ(post("/api/leaves", R"({"field":"leaves.whorl","value":5})")->status, 200);
+  ASSERT_EQ(post("/api/press", R"({"id":32799,"name":"Pine"})")->status, 200);
+  ASSERT_EQ(post("/api/leaves", R"({"kind":"none"})")->status, 200);
+  ASSERT_EQ(post("/api/press", R"({"id":32799,"name":"Bare"})")->status, 200);
+  ASSERT_TRUE(std::filesystem::is_regular_file(leafFile("Pine")));
+  EXPECT_FALSE(std::filesystem::exists(leafFile("Bare")));
+  const std::string bareTree = client_->Get("/api/tree")->body;
+
+  ASSERT_EQ(post("/api/presets/load", R"({"name":"Pine"})")->status, 200);
+  nlohmann::json leaves = shownLeaves();
+  EXPECT_EQ(leaves["kind"], "needle");
+  EXPECT_EQ(field(leaves, "leaves.whorl"), 5);
+  EXPECT_NE(client_->Get("/api/tree")->body, bareTree) << "the tree shown has the preset's leaves";
+  ASSERT_EQ(post("/api/presets/load", R"({"name":"Bare"})")->status, 200);
+  EXPECT_EQ(shownLeaves()["kind"], "none");
+  EXPECT_TRUE(client_->Get("/api/tree")->body == bareTree);
+
+  ASSERT_EQ(post("/api/presets/rename", R"({"name":"Pine","to":"Fir"})")->status, 200);
+  EXPECT_FALSE(std::filesystem::exists(leafFile("Pine")));
+  ASSERT_EQ(post("/api/presets/load", R"({"name":"Fir"})")->status, 200);
+  EXPECT_EQ(field(shownLeaves(), "leaves.whorl"), 5);
+  ASSERT_EQ(post("/api/presets/delete", R"({"name":"Fir"})")->status, 200);
+  EXPECT_FALSE(std::filesystem::exists(leafFile("Fir")));
+
+  // A damaged leaf file refuses the load, naming the file.
+  std::ofstream(leafFile("Bare")) << R"({"leaves.size": "huge"})";
+  const auto damaged = post("/api/presets/load", R"({"name":"Bare"})");
+  EXPECT_EQ(damaged->status, 409);
+  EXPECT_NE(damaged->body.find("Bare.leaves.json"), std::string::npos) << damaged->body;
+}
+
 TEST_F(StudioServerTest, ACrownSentByThePageReplacesTheCrownAndBuilds) {
   std::ifstream in(std::string(GC_SOURCE_DIR) + "/samples/tall.obj");
   const std::string tall((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
