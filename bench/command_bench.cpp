@@ -4,14 +4,8 @@
 // growth_bench's module builds are set beside; "command run" times the whole
 // process to its exit. "peak MiB" is the largest resident size of one run.
 
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <regex>
 #include <stdexcept>
@@ -21,8 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_support.h"
-
-extern char** environ;
+#include "cli/command_process.h"
 
 namespace gc::bench {
 namespace {
@@ -33,37 +26,18 @@ struct Run {
   double peakMiB = 0;
 };
 
-// Runs the command with arguments, its standard error read through a pipe.
+// Runs the command with arguments, its standard error kept.
 Run runCommand(const std::vector<std::string>& arguments) {
-  std::vector<char*> argv{const_cast<char*>(GC_COMMAND_PATH)};
-  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  int pipe[2];
-  if (::pipe(pipe) != 0) throw std::runtime_error("no pipe");
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipe[1], STDERR_FILENO);
-  posix_spawn_file_actions_addclose(&actions, pipe[0]);
   const auto start = std::chrono::steady_clock::now();
-  pid_t child = 0;
-  const int spawned = ::posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(pipe[1]);
-  if (spawned != 0) throw std::runtime_error("cannot start " + std::string(argv[0]));
-  std::string messages;
-  char chunk[4096];
-  for (ssize_t got; (got = ::read(pipe[0], chunk, sizeof chunk)) > 0;)
-    messages.append(chunk, static_cast<std::size_t>(got));
-  ::close(pipe[0]);
-  int status = 0;
-  rusage usage{};
-  ::wait4(child, &status, 0, &usage);
+  cli::testing::CommandProcess command(GC_COMMAND_PATH, arguments, "/dev/null");
+  if (!command.started()) throw std::runtime_error("cannot start " GC_COMMAND_PATH);
+  const int status = command.wait();
   Run run;
   run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("the command failed: " + messages);
-  run.peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("the command failed: " + command.error());
+  run.peakMiB = static_cast<double>(command.peakResidentKilobytes()) / 1024.0;
   static const std::regex builtIn("built in ([0-9.]+) s");
-  if (std::smatch found; std::regex_search(messages, found, builtIn)) run.builtIn = std::stod(found[1]);
+  if (std::smatch found; std::regex_search(command.error(), found, builtIn)) run.builtIn = std::stod(found[1]);
   return run;
 }
 
